@@ -1,0 +1,4 @@
+#pragma once
+
+// Starts the one QApplication of the test program (offscreen), once.
+void ensureQtApp();

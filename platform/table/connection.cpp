@@ -1,0 +1,229 @@
+#include "table/connection.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "table/environment.h"
+#include "table/sqlshape.h"
+#include "table/table.h"
+
+namespace kvr {
+
+namespace {
+
+const char* schemaName(Placement p, bool owner) {
+  switch (p) {
+    case Placement::Data: return "dat";
+    case Placement::General: return owner ? "own" : "gen";
+    case Placement::Reference: return "ref";
+    case Placement::Work: return "wrk";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+Connection::Connection() {
+  sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_extended_result_codes(db_, 1);
+  generation_ = Environment::instance().generation();
+}
+
+Connection::~Connection() {
+  for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+  if (depth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db_);
+}
+
+std::string Connection::lastError() const { return sqlite3_errmsg(db_); }
+
+void Connection::refresh() {
+  // The folders changed: detach what no longer matches, outside transactions.
+  std::uint64_t g = Environment::instance().generation();
+  if (g == generation_ || depth_ > 0) return;
+  generation_ = g;
+  for (auto it = attached_.begin(); it != attached_.end();) {
+    const std::string& schema = it->first;
+    Placement p = schema == "dat" ? Placement::Data
+                  : schema == "ref" ? Placement::Reference
+                  : schema == "wrk" ? Placement::Work
+                                    : Placement::General;
+    std::string path = Environment::instance().databasePath(p, schema == "own");
+    if (path != it->second) {
+      for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+      statements_.clear();
+      sqlite3_exec(db_, ("DETACH DATABASE " + schema).c_str(), nullptr, nullptr, nullptr);
+      for (auto t = tables_.begin(); t != tables_.end();)
+        t = t->rfind(schema + ".", 0) == 0 ? tables_.erase(t) : std::next(t);
+      it = attached_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::string Connection::schemaFor(const TableDef& def, std::string* problem) {
+  const TableDef& t = def.baseTable();
+  refresh();
+  const char* schema = schemaName(t.placement, t.owner);
+  if (!*schema) {
+    if (problem) *problem = "not a keyed table";
+    return {};
+  }
+  if (attached_.count(schema)) return schema;
+  std::string path = Environment::instance().databasePath(t.placement, t.owner);
+  if (path.empty()) {
+    if (problem) *problem = "no folder is set for this table";
+    return {};
+  }
+  if (depth_ > 0) {
+    if (problem) *problem = "the database cannot be attached inside a transaction";
+    return {};
+  }
+  std::error_code ec;
+  auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+    if (problem) *problem = "the folder " + parent.string() + " does not exist";
+    return {};
+  }
+  sqlite3_stmt* st = nullptr;
+  const char* sql = t.owner ? "ATTACH DATABASE ?1 AS own KEY ?2" : nullptr;
+  std::string attach = t.owner ? sql : "ATTACH DATABASE ?1 AS " + std::string(schema);
+  if (sqlite3_prepare_v2(db_, attach.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    if (problem) *problem = lastError();
+    return {};
+  }
+  sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+  std::string password;
+  if (t.owner) {
+    password = Environment::instance().ownerPassword();
+    sqlite3_bind_text(st, 2, password.c_str(), -1, SQLITE_TRANSIENT);
+  }
+  int rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) {
+    if (problem) *problem = lastError();
+    return {};
+  }
+  // Check that the database can be read (a wrong password shows here).
+  sqlite3_busy_timeout(db_, 5000);
+  std::string check = "SELECT count(*) FROM " + std::string(schema) + ".sqlite_master";
+  if (sqlite3_exec(db_, check.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (problem) *problem = lastError();
+    sqlite3_exec(db_, ("DETACH DATABASE " + std::string(schema)).c_str(), nullptr, nullptr, nullptr);
+    return {};
+  }
+  sqlite3_exec(db_, ("PRAGMA " + std::string(schema) + ".journal_mode=WAL").c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db_, ("PRAGMA " + std::string(schema) + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
+  attached_[schema] = path;
+  return schema;
+}
+
+std::string Connection::qualified(const TableDef& def) {
+  const TableDef& t = def.baseTable();
+  return quoteId(schemaName(t.placement, t.owner)) + "." + quoteId(t.label);
+}
+
+int Connection::ensureTable(const TableDef& def, bool create, std::string* problem) {
+  const TableDef& t = def.baseTable();
+  std::string schema = schemaFor(t, problem);
+  if (schema.empty()) return errc::FileNotFound;
+  std::string id = schema + "." + t.label;
+  if (tables_.count(id)) return errc::None;
+  sqlite3_stmt* st = prepare("SELECT 1 FROM " + schema + ".sqlite_master WHERE type='table' AND name=?1", problem);
+  if (!st) return errc::AccessDenied;
+  sqlite3_bind_text(st, 1, t.label, -1, SQLITE_STATIC);
+  bool exists = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_reset(st);
+  if (!exists) {
+    if (!create) {
+      if (problem) *problem = "File Not Found";
+      return errc::FileNotFound;
+    }
+    if (depth_ > 0) {
+      if (problem) *problem = "a table cannot be created inside a transaction";
+      return errc::AccessDenied;
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    std::string all = "BEGIN IMMEDIATE;";
+    for (auto& s : shapeOf(t).createStatements(t, schema)) all += s + ";";
+    all += "COMMIT;";
+    char* err = nullptr;
+    if (sqlite3_exec(db_, all.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      if (problem) *problem = err ? err : lastError();
+      sqlite3_free(err);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return errc::AccessDenied;
+    }
+  }
+  tables_.insert(id);
+  return errc::None;
+}
+
+sqlite3_stmt* Connection::prepare(const std::string& sql, std::string* problem) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) {
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    if (problem) *problem = lastError();
+    return nullptr;
+  }
+  statements_.emplace(sql, st);
+  return st;
+}
+
+int Connection::exec(const std::string& sql, std::string* problem) {
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK && problem) *problem = err ? err : lastError();
+  sqlite3_free(err);
+  return rc;
+}
+
+int Connection::begin(int seconds, std::string* problem) {
+  if (depth_ > 0) {
+    if (problem) *problem = "a transaction is already active";
+    return errc::TransactionActive;
+  }
+  refresh();
+  sqlite3_busy_timeout(db_, seconds * 1000);
+  if (exec("BEGIN IMMEDIATE", problem) != SQLITE_OK) {
+    sqlite3_busy_timeout(db_, 5000);
+    return errc::Locked;
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  depth_ = 1;
+  return errc::None;
+}
+
+int Connection::commit(std::string* problem) {
+  if (depth_ == 0) return errc::None;
+  if (exec("COMMIT", problem) != SQLITE_OK) {
+    rollback();
+    return errc::AccessDenied;
+  }
+  depth_ = 0;
+  return errc::None;
+}
+
+void Connection::rollback() {
+  if (depth_ == 0) return;
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  depth_ = 0;
+  ++writes_;
+}
+
+int Connection::savepoint(const std::string& name) { return exec("SAVEPOINT " + name); }
+void Connection::releaseSavepoint(const std::string& name) { exec("RELEASE " + name); }
+void Connection::rollbackTo(const std::string& name) {
+  exec("ROLLBACK TO " + name);
+  exec("RELEASE " + name);
+  ++writes_;
+}
+
+}  // namespace kvr

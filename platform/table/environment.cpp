@@ -1,0 +1,121 @@
+#include "table/environment.h"
+
+#include <filesystem>
+
+namespace kvr {
+
+namespace {
+constexpr int kGeneral = 23, kReference = 38, kWork = 16, kImport = 27, kExport = 25;
+}
+
+Environment& Environment::instance() {
+  static Environment env;
+  return env;
+}
+
+Environment::Environment() { reset(); }
+
+void Environment::reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  program_.clear();
+  data_.clear();
+  reference_.clear();
+  work_.clear();
+  owner_.clear();
+  general_.assign(kGeneral, {});
+  ref_.assign(kReference, {});
+  wrk_.assign(kWork, {});
+  imp_.assign(kImport, {});
+  exp_.assign(kExport, {});
+  ++generation_;
+}
+
+void Environment::setProgramFolder(const std::string& f) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  program_ = f;
+  ++generation_;
+}
+void Environment::setDataFolder(const std::string& f) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  data_ = f;
+  ++generation_;
+}
+void Environment::setReferenceFolder(const std::string& f) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reference_ = f;
+  ++generation_;
+}
+void Environment::setWorkDatabase(const std::string& p) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  work_ = p;
+  ++generation_;
+}
+void Environment::setOwnerPassword(const std::string& p) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  owner_ = p;
+  ++generation_;
+}
+std::string Environment::programFolder() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return program_;
+}
+std::string Environment::dataFolder() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return data_;
+}
+std::string Environment::referenceFolder() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reference_.empty() ? program_ : reference_;
+}
+std::string Environment::ownerPassword() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return owner_;
+}
+std::uint64_t Environment::generation() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return generation_;
+}
+
+std::vector<std::string>* Environment::array(Placement p) {
+  switch (p) {
+    case Placement::General: return &general_;
+    case Placement::Reference: return &ref_;
+    case Placement::Work: return &wrk_;
+    case Placement::Import: return &imp_;
+    case Placement::Export: return &exp_;
+    default: return nullptr;
+  }
+}
+const std::vector<std::string>* Environment::array(Placement p) const {
+  return const_cast<Environment*>(this)->array(p);
+}
+
+void Environment::setFileName(Placement a, int element, const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto* v = array(a);
+  if (v && element >= 1 && element <= static_cast<int>(v->size())) (*v)[element - 1] = name;
+}
+
+std::string Environment::fileName(Placement a, int element) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto* v = array(a);
+  if (v && element >= 1 && element <= static_cast<int>(v->size())) return (*v)[element - 1];
+  return {};
+}
+
+std::string Environment::databasePath(Placement p, bool owner) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  namespace fs = std::filesystem;
+  auto in = [](const std::string& folder, const char* name) {
+    return folder.empty() ? std::string() : (fs::path(folder) / name).string();
+  };
+  switch (p) {
+    case Placement::Data: return in(data_, "herd.db");
+    case Placement::General: return in(program_, owner ? "general-owner.db" : "general.db");
+    case Placement::Reference: return in(reference_.empty() ? program_ : reference_, "reference.db");
+    case Placement::Work: return work_.empty() ? in(program_, "work.db") : work_;
+    default: return {};
+  }
+}
+
+}  // namespace kvr

@@ -1,0 +1,65 @@
+#pragma once
+// The settings of a run that decide where tables lie: the folders, the
+// process-wide file-name arrays of the general, reference, work, import and
+// export tables, and the owner password of the encrypted tables.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "table/tabledef.h"
+
+namespace kvr {
+
+class Environment {
+ public:
+  // The one environment of the process.
+  static Environment& instance();
+
+  // Folders. The data folder holds the herd tables of the current data set,
+  // the program folder the general tables and this run's work tables, the
+  // reference folder the reference tables (the program folder or the data
+  // folder, by the installation setting).
+  void setProgramFolder(const std::string& folder);
+  void setDataFolder(const std::string& folder);
+  void setReferenceFolder(const std::string& folder);
+  std::string programFolder() const;
+  std::string dataFolder() const;
+  std::string referenceFolder() const;
+
+  // This run's work-table database; empty means "work.db" in the program
+  // folder.
+  void setWorkDatabase(const std::string& path);
+
+  // The owner password of the encrypted tables (an installation setting).
+  void setOwnerPassword(const std::string& password);
+  std::string ownerPassword() const;
+
+  // Elements of the file-name arrays, 1-based: General (23), Reference (38),
+  // Work (16), Import (27), Export (25).
+  void setFileName(Placement array, int element, const std::string& name);
+  std::string fileName(Placement array, int element) const;
+
+  // The database file that holds the tables of a placement (keyed tables
+  // only). `owner` picks the encrypted database of the general tables.
+  std::string databasePath(Placement placement, bool owner) const;
+
+  // Changes whenever a folder or database changes, so that open connections
+  // know that they must attach their databases again.
+  std::uint64_t generation() const;
+
+  // Clears everything (tests).
+  void reset();
+
+ private:
+  Environment();
+  mutable std::mutex mutex_;
+  std::string program_, data_, reference_, work_, owner_;
+  std::vector<std::string> general_, ref_, wrk_, imp_, exp_;
+  std::uint64_t generation_ = 1;
+  std::vector<std::string>* array(Placement p);
+  const std::vector<std::string>* array(Placement p) const;
+};
+
+}  // namespace kvr

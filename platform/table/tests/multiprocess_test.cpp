@@ -1,0 +1,150 @@
+// Several programs on one data set: each child process here is a program
+// with its own connection to the same database files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "TANIMAL.h"
+#include "TSEMEN.h"
+#include "TSET.h"
+#include "testenv.h"
+
+using namespace kvr;
+using namespace kvr::fixture;
+using kvr::testing::TableTest;
+
+namespace {
+
+// Runs `body` in a child process; answers the child's pid.
+template <class F> pid_t spawn(F body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int code = body();
+    _exit(code);
+  }
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST_F(TableTest, TwoProgramsNeverTakeTheSameNewNumber) {
+  { context()->access<TSET>().open(); }  // the table exists before the race
+  std::vector<pid_t> children;
+  for (int c = 0; c < 4; ++c)
+    children.push_back(spawn([&] {
+      Context ctx(kvr::fixture::dictionary());
+      auto& s = ctx.access<TSET>();
+      if (s.open() != Level::Benign) return 1;
+      for (int i = 0; i < 25; ++i) {
+        s.primeRecord();
+        s.rec.SETNAME = "Set";
+        if (s.insert() != Level::Benign) return 2;
+      }
+      return 0;
+    }));
+  for (pid_t p : children) EXPECT_EQ(waitFor(p), 0);
+  auto ctx = context();
+  auto& s = ctx->access<TSET>();
+  ASSERT_EQ(s.open(), Level::Benign);
+  std::set<int> numbers;
+  s.set(TSET::SETNUMBK);
+  while (s.next() == Level::Benign) numbers.insert(s.rec.SETNUMB);
+  EXPECT_EQ(numbers.size(), 100u);
+  EXPECT_EQ(*numbers.begin(), 1);
+  EXPECT_EQ(*numbers.rbegin(), 100);
+}
+
+TEST_F(TableTest, AChangeByAnotherProgramIsNotOverwritten) {
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  a.primeRecord();
+  a.rec.ANIMNUMB = 1;
+  a.rec.STRUCTIDNO = "F";
+  ASSERT_EQ(a.insert(), Level::Benign);
+  pid_t child = spawn([] {
+    Context other(kvr::fixture::dictionary());
+    auto& b = other.access<TANIMAL>();
+    if (b.open() != Level::Benign) return 1;
+    b.rec.ANIMNUMB = 1;
+    if (b.fetch(TANIMAL::ANIMNUMBK) != Level::Benign) return 2;
+    b.rec.NAME = "Other";
+    return b.update() == Level::Benign ? 0 : 3;
+  });
+  ASSERT_EQ(waitFor(child), 0);
+  a.rec.NAME = "Mine";
+  EXPECT_NE(a.update(), Level::Benign);
+  EXPECT_EQ(recorder->lastNumber(), 7);
+  a.rec.ANIMNUMB = 1;
+  ASSERT_EQ(a.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  EXPECT_EQ(a.rec.NAME, "Other");
+}
+
+TEST_F(TableTest, AProgramKilledInARelationDeleteLeavesAllOrNothing) {
+  constexpr int kChildren = 20000;
+  for (int delayMs : {0, 5, 20, 60}) {
+    SCOPED_TRACE(delayMs);
+    {
+      auto ctx = context();
+      auto& a = ctx->access<TANIMAL>();
+      auto& s = ctx->access<TSEMEN>();
+      ASSERT_EQ(a.open(), Level::Benign);
+      ASSERT_EQ(s.open(), Level::Benign);
+      ASSERT_EQ(ctx->beginTransaction(), errc::None);
+      a.primeRecord();
+      a.rec.ANIMNUMB = 1;
+      a.rec.STRUCTIDNO = "F";
+      ASSERT_EQ(a.insert(), Level::Benign);
+      for (int i = 0; i < kChildren; ++i) {
+        s.primeRecord();
+        s.rec.ANIMNUMB = 1;
+        ASSERT_EQ(s.insert(), Level::Benign);
+      }
+      ASSERT_EQ(ctx->commit(), errc::None);
+    }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = spawn([&] {
+      Context other(kvr::fixture::dictionary());
+      auto& a = other.access<TANIMAL>();
+      if (a.open() != Level::Benign) return 1;
+      a.rec.ANIMNUMB = 1;
+      if (a.fetch(TANIMAL::ANIMNUMBK) != Level::Benign) return 2;
+      char c = 'r';
+      if (write(ready[1], &c, 1) != 1) return 3;
+      return other.relate(TANIMAL::def()).deleteRecord() == Level::Benign ? 0 : 4;
+    });
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    kill(child, SIGKILL);
+    waitFor(child);
+    close(ready[0]);
+    close(ready[1]);
+    auto ctx = context();
+    auto& a = ctx->access<TANIMAL>();
+    auto& s = ctx->access<TSEMEN>();
+    ASSERT_EQ(a.open(), Level::Benign);
+    ASSERT_EQ(s.open(), Level::Benign);
+    std::int64_t animals = a.records(), semen = s.records();
+    EXPECT_TRUE((animals == 1 && semen == kChildren) || (animals == 0 && semen == 0))
+        << animals << " animals and " << semen << " semen records";
+    // Start the next round from nothing.
+    if (animals == 1) {
+      a.rec.ANIMNUMB = 1;
+      ASSERT_EQ(a.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+      ASSERT_EQ(ctx->relate(TANIMAL::def()).deleteRecord(), Level::Benign);
+    }
+  }
+}

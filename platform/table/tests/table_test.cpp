@@ -1,0 +1,588 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "TANIMAL.h"
+#include "TANIMAL99.h"
+#include "TCALF.h"
+#include "TCALVING.h"
+#include "TCODE.h"
+#include "TGROUPED.h"
+#include "TPEDIG.h"
+#include "TPEDNOTE.h"
+#include "TSEMEN.h"
+#include "TSET.h"
+#include "TSIRE.h"
+#include "WRKTAB01.h"
+#include "testenv.h"
+
+using namespace kvr;
+using namespace kvr::fixture;
+using kvr::testing::TableTest;
+
+namespace {
+
+void addAnimal(Access<TANIMAL>& a, std::uint32_t numb, std::uint16_t herd, const char* iden, Date born = 0,
+               const char* name = "") {
+  a.primeRecord();
+  a.rec.ANIMNUMB = numb;
+  a.rec.HRDNUMB = herd;
+  a.rec.STRUCTIDNO = "F";
+  a.rec.IDENNUMB = iden;
+  a.rec.BRTDATE = born;
+  a.rec.NAME = name;
+  ASSERT_EQ(a.insert(), Level::Benign) << a.errorText();
+}
+
+std::int64_t count(FileManager& fm) { return fm.records(); }
+
+}  // namespace
+
+// ---- field rules ---------------------------------------------------------------
+
+struct RuleCase {
+  const char* what;
+  std::function<void(TANIMAL::Record&)> set;
+  bool ok;
+  int message;
+  const char* text;
+};
+
+TEST_F(TableTest, FieldRulesAcceptAndRefuseWithTheirMessages) {
+  const RuleCase cases[] = {
+      {"list S", [](auto& r) { r.STRUCTIDNO = "S"; }, true, 0, ""},
+      {"list F", [](auto& r) { r.STRUCTIDNO = "F"; }, true, 0, ""},
+      {"list blank", [](auto& r) { r.STRUCTIDNO = ""; }, false, 19,
+       "The value of Structured Identity Number flag must be in the list : 'Structured','Free Format'."},
+      {"list lower case", [](auto& r) { r.STRUCTIDNO = "s"; }, false, 19,
+       "The value of Structured Identity Number flag must be in the list : 'Structured','Free Format'."},
+      {"range low", [](auto& r) { r.PROGBORN = 0; }, true, 0, ""},
+      {"range high", [](auto& r) { r.PROGBORN = 10; }, true, 0, ""},
+      {"range above", [](auto& r) { r.PROGBORN = 11; }, false, 20,
+       "The value of Number of progeny born must be in range 0 .. 10."},
+      {"bound at", [](auto& r) { r.BUPINTVAL = 366; }, true, 0, ""},
+      {"bound above", [](auto& r) { r.BUPINTVAL = 367; }, false, 21, "The value of Backup interval must be lower than 366."},
+      {"decimal beyond its digits", [](auto& r) { r.VALUE.raw = 1000000000; }, false, 20,
+       "The value of Animal's value must be in range -9999999.99 .. 9999999.99."},
+      {"decimal at its digits", [](auto& r) { r.VALUE.setRaw(999999999); }, true, 0, ""},
+  };
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  std::uint32_t numb = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    recorder->shown.clear();
+    a.primeRecord();
+    a.rec.ANIMNUMB = numb++;
+    a.rec.STRUCTIDNO = "S";
+    a.rec.IDENNUMB = std::to_string(numb).c_str();
+    c.set(a.rec);
+    std::int64_t before = count(a);
+    int r = a.insert();
+    if (c.ok) {
+      EXPECT_EQ(r, Level::Benign);
+      EXPECT_TRUE(recorder->shown.empty());
+      EXPECT_EQ(count(a), before + 1);
+    } else {
+      EXPECT_NE(r, Level::Benign);
+      ASSERT_EQ(recorder->shown.size(), 1u);
+      EXPECT_EQ(recorder->lastNumber(), c.message);
+      EXPECT_EQ(recorder->last(), c.text);
+      EXPECT_EQ(count(a), before) << "nothing is written when a field fails";
+    }
+  }
+}
+
+TEST_F(TableTest, MustExistRuleLeavesTheRelatedBufferAsItWas) {
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  auto& p = ctx->access<TPEDIG>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  ASSERT_EQ(p.open(), Level::Benign);
+  addAnimal(a, 7, 1, "ZA7");
+  // The form shows animal 7 while a pedigree for 8 is checked.
+  a.rec.ANIMNUMB = 7;
+  ASSERT_EQ(a.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  p.primeRecord();
+  p.rec.ANIMNUMB = 8;
+  EXPECT_NE(p.validateField(TPEDIG::F_ANIMNUMB), Level::Benign);
+  EXPECT_EQ(recorder->lastNumber(), 18);
+  EXPECT_EQ(recorder->last(), "The value of Unique Internal Number of the Animal must be found in the TANIMAL file.");
+  EXPECT_EQ(a.rec.ANIMNUMB, 7u);
+  EXPECT_EQ(a.rec.IDENNUMB, "ZA7");
+  // A value of 0 fails too when no record has key 0.
+  p.rec.ANIMNUMB = 0;
+  EXPECT_NE(p.validateField(TPEDIG::F_ANIMNUMB, false), Level::Benign);
+  p.rec.ANIMNUMB = 7;
+  EXPECT_EQ(p.validateField(TPEDIG::F_ANIMNUMB), Level::Benign);
+  EXPECT_EQ(a.rec.IDENNUMB, "ZA7");
+}
+
+// ---- keys ------------------------------------------------------------------------
+
+TEST_F(TableTest, DuplicateKeysAreRefusedWithTheKeyDescription) {
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  addAnimal(a, 1, 1, "ZA100");
+  addAnimal(a, 2, 2, "ZA100");  // the same identity in another herd is allowed
+  a.primeRecord();
+  a.rec.ANIMNUMB = 3;
+  a.rec.HRDNUMB = 1;
+  a.rec.STRUCTIDNO = "F";
+  a.rec.IDENNUMB = "ZA100";
+  EXPECT_NE(a.insert(), Level::Benign);
+  EXPECT_EQ(recorder->lastNumber(), 15);
+  EXPECT_EQ(recorder->last(), "Adding this record creates a duplicate entry for the key: HrdNumb + IdenNumb");
+  EXPECT_EQ(a.errorCode(), errc::DuplicateKey);
+  // Changing a record into a duplicate: message 31.
+  a.rec.ANIMNUMB = 2;
+  ASSERT_EQ(a.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  a.rec.HRDNUMB = 1;
+  EXPECT_NE(a.update(), Level::Benign);
+  EXPECT_EQ(recorder->lastNumber(), 31);
+  EXPECT_EQ(count(a), 2);
+}
+
+TEST_F(TableTest, ReadingInKeyOrderWithDescendingComponentsAndRanges) {
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  addAnimal(a, 1, 1, "A", 70000);
+  addAnimal(a, 2, 1, "B", 72000);
+  addAnimal(a, 3, 2, "C", 71000);
+  addAnimal(a, 4, 1, "D", 71000);
+  addAnimal(a, 5, 1, "E", 71000);  // same date as 4: record order
+  auto readAll = [&](bool forward) {
+    std::vector<std::uint32_t> seen;
+    while ((forward ? a.next() : a.previous()) == Level::Benign) seen.push_back(a.rec.ANIMNUMB);
+    EXPECT_EQ(a.errorCode(), errc::RecordNotAvailable);
+    return seen;
+  };
+  a.set(TANIMAL::HRDBRTDATEK);
+  EXPECT_EQ(readAll(true), (std::vector<std::uint32_t>{2, 4, 5, 1, 3}));
+  a.set(TANIMAL::HRDBRTDATEK);
+  EXPECT_EQ(readAll(false), (std::vector<std::uint32_t>{3, 1, 5, 4, 2}));
+  // Positioned at herd 1, 71000: from there on.
+  a.rec.HRDNUMB = 1;
+  a.rec.BRTDATE = 71000;
+  a.setFrom(TANIMAL::HRDBRTDATEK);
+  EXPECT_EQ(readAll(true), (std::vector<std::uint32_t>{4, 5, 1, 3}));
+  // Only herd 1.
+  a.rec.HRDNUMB = 1;
+  a.rec.BRTDATE = 0;
+  a.setRange(TANIMAL::HRDBRTDATEK, 1);
+  a.rec.BRTDATE = 99999;
+  a.setRange(TANIMAL::HRDBRTDATEK, 1);
+  EXPECT_EQ(readAll(true), (std::vector<std::uint32_t>{2, 4, 5, 1}));
+  // Direction changes in the middle.
+  a.set(TANIMAL::ANIMNUMBK);
+  ASSERT_EQ(a.next(), Level::Benign);
+  ASSERT_EQ(a.next(), Level::Benign);
+  ASSERT_EQ(a.next(), Level::Benign);
+  EXPECT_EQ(a.rec.ANIMNUMB, 3u);
+  ASSERT_EQ(a.previous(), Level::Benign);
+  EXPECT_EQ(a.rec.ANIMNUMB, 2u);
+  // A write in between does not lose the place.
+  addAnimal(a, 9, 3, "Z");
+  a.set(TANIMAL::ANIMNUMBK);
+  ASSERT_EQ(a.next(), Level::Benign);
+  addAnimal(a, 6, 3, "F");
+  std::vector<std::uint32_t> rest;
+  a.rec.ANIMNUMB = 1;
+  a.setFrom(TANIMAL::ANIMNUMBK);
+  while (a.next() == Level::Benign) rest.push_back(a.rec.ANIMNUMB);
+  EXPECT_EQ(rest, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 9}));
+}
+
+TEST_F(TableTest, TextKeysIgnoreTrailingBlanksAndKeepCase) {
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  addAnimal(a, 1, 1, "x", 0, "bella");
+  addAnimal(a, 2, 1, "y", 0, "Bella");
+  addAnimal(a, 3, 1, "z", 0, "\xC9lise");  // É in Windows-1252
+  a.rec.NAME = "Bella     ";
+  ASSERT_EQ(a.fetch(TANIMAL::NAMEK), Level::Benign);
+  EXPECT_EQ(a.rec.ANIMNUMB, 2u);
+  a.rec.ANIMNUMB = 3;
+  ASSERT_EQ(a.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  EXPECT_EQ(a.rec.NAME, "\xC9lise");
+  EXPECT_EQ(a.rec.NAME.utf8(), "\xC3\x89lise");
+}
+
+// ---- aliases ------------------------------------------------------------------------
+
+TEST_F(TableTest, AliasAndBaseAreIndependentHandlesOnOneFile) {
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  auto& z = ctx->access<TANIMAL99>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  ASSERT_EQ(z.open(), Level::Benign);
+  addAnimal(a, 1, 1, "ONE");
+  addAnimal(a, 2, 1, "TWO");
+  a.set(TANIMAL::ANIMNUMBK);
+  ASSERT_EQ(a.next(), Level::Benign);
+  z.set(TANIMAL99::ANIMNUMBK);
+  ASSERT_EQ(z.next(), Level::Benign);
+  ASSERT_EQ(z.next(), Level::Benign);
+  EXPECT_EQ(a.rec.ANIMNUMB, 1u);
+  EXPECT_EQ(z.rec.ANIMNUMB, 2u);
+  ASSERT_EQ(a.next(), Level::Benign);
+  EXPECT_EQ(a.rec.ANIMNUMB, 2u);
+  // The alias validates by the base table's rules and leaves its buffer alone.
+  z.rec.STRUCTIDNO = "X";
+  EXPECT_NE(z.validateField(TANIMAL99::F_STRUCTIDNO), Level::Benign);
+  EXPECT_EQ(recorder->lastNumber(), 19);
+  EXPECT_EQ(a.rec.STRUCTIDNO, "F");
+  // A record written through the alias is the record of the base table.
+  z.rec.STRUCTIDNO = "S";
+  z.rec.NAME = "Through";
+  ASSERT_EQ(z.update(), Level::Benign);
+  a.rec.ANIMNUMB = 2;
+  ASSERT_EQ(a.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  EXPECT_EQ(a.rec.NAME, "Through");
+}
+
+// ---- opening -------------------------------------------------------------------------
+
+TEST_F(TableTest, WorkTablesOpenExclusivelyUnlessTheCallerSetsAMode) {
+  Environment::instance().setFileName(Placement::Work, 1, (root / "prog" / "W00000101.TPS").string());
+  auto one = context();
+  auto two = context();
+  auto three = context();
+  ASSERT_EQ(one->access<WRKTAB01>().open(), Level::Benign);
+  EXPECT_NE(two->access<WRKTAB01>().open(), Level::Benign);
+  EXPECT_EQ(recorder->lastNumber(), 29);
+  auto& shared = three->access<WRKTAB01>();
+  shared.setOpenMode(kOpenReadWriteDenyNone);
+  // The caller's mode is kept, but the other procedure still holds the file alone.
+  EXPECT_NE(shared.tryOpen(), Level::Benign);
+  one->access<WRKTAB01>().close();
+  EXPECT_EQ(shared.tryOpen(), Level::Benign);
+  EXPECT_EQ(shared.openMode(), kOpenReadWriteDenyNone);
+  EXPECT_NE(two->access<WRKTAB01>().tryOpen(), Level::Benign) << "nobody holds a file alone that others have open";
+  shared.close();
+  EXPECT_EQ(two->access<WRKTAB01>().tryOpen(), Level::Benign);
+}
+
+TEST_F(TableTest, OpeningCreatesMissingTablesButNotImportFiles) {
+  auto ctx = context();
+  EXPECT_EQ(ctx->access<TANIMAL>().open(), Level::Benign);
+  EXPECT_TRUE(std::filesystem::exists(root / "data" / "herd.db"));
+  Environment::instance().setFileName(Placement::Import, 1, (root / "missing.csv").string());
+  auto& imp = ctx->file("TIMPORT");
+  recorder->shown.clear();
+  EXPECT_NE(imp.open(), Level::Benign);
+  ASSERT_EQ(recorder->shown.size(), 1u);
+  EXPECT_EQ(recorder->lastNumber(), 29);
+  EXPECT_NE(recorder->last().find((root / "missing.csv").string()), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(root / "missing.csv"));
+}
+
+TEST_F(TableTest, FirstUseRegistersOnceAndRelationsAreBuiltOnNeed) {
+  auto ctx = context();
+  EXPECT_FALSE(ctx->hasFile(TPEDIG::def()));
+  auto& a = ctx->access<TANIMAL>();
+  EXPECT_FALSE(a.initialized());
+  ASSERT_EQ(a.open(), Level::Benign);
+  EXPECT_TRUE(a.initialized());
+  auto& rm = ctx->relate(TANIMAL::def());
+  EXPECT_FALSE(rm.relationsBuilt());
+  rm.open();
+  EXPECT_TRUE(rm.relationsBuilt());
+  EXPECT_EQ(rm.relations().size(), 4u);
+  EXPECT_TRUE(ctx->file("TPEDIG").isOpen()) << "related tables open with the table";
+  EXPECT_TRUE(ctx->file("TCALF").isOpen()) << "and theirs, recursively";
+  rm.close();
+  EXPECT_FALSE(ctx->file("TPEDIG").isOpen());
+  EXPECT_TRUE(a.isOpen()) << "the table's own earlier open still counts";
+}
+
+// ---- auto-increment ----------------------------------------------------------------------
+
+TEST_F(TableTest, AutoIncrementNumbersWithinTheOtherComponents) {
+  auto ctx = context();
+  auto& s = ctx->access<TSET>();
+  ASSERT_EQ(s.open(), Level::Benign);
+  for (int i = 1; i <= 3; ++i) {
+    s.primeRecord();
+    s.rec.SETNAME = "Herd";
+    ASSERT_EQ(s.insert(), Level::Benign);
+    EXPECT_EQ(s.rec.SETNUMB, i);
+  }
+  auto& g = ctx->access<TGROUPED>();
+  ASSERT_EQ(g.open(), Level::Benign);
+  const std::pair<int, int> cases[] = {{1, 1}, {1, 2}, {2, 1}, {1, 3}, {2, 2}};
+  for (auto [group, expected] : cases) {
+    g.primeRecord();
+    g.rec.GROUP = static_cast<std::uint16_t>(group);
+    ASSERT_EQ(g.primeAutoInc(), Level::Benign);
+    EXPECT_EQ(g.rec.SEQ, static_cast<std::uint32_t>(expected));
+  }
+  EXPECT_EQ(g.records(), 5) << "priming reserves the number at once";
+}
+
+// ---- relations ------------------------------------------------------------------------------
+
+class RelationTest : public TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    ctx = context();
+    ctx->relate(TANIMAL::def()).open();
+  }
+  void TearDown() override {
+    ctx.reset();
+    TableTest::TearDown();
+  }
+  void pedigree(std::uint32_t animal) {
+    auto& p = ctx->access<TPEDIG>();
+    p.primeRecord();
+    p.rec.ANIMNUMB = animal;
+    ASSERT_EQ(p.insert(), Level::Benign);
+  }
+  void note(std::uint32_t animal, const char* text) {
+    auto& n = ctx->access<TPEDNOTE>();
+    n.primeRecord();
+    n.rec.ANIMNUMB = animal;
+    n.rec.NOTE = text;
+    ASSERT_EQ(n.insert(), Level::Benign);
+  }
+  void semen(std::uint32_t animal) {
+    auto& s = ctx->access<TSEMEN>();
+    s.primeRecord();
+    s.rec.ANIMNUMB = animal;
+    s.rec.AGENT = "ABC";
+    ASSERT_EQ(s.insert(), Level::Benign);
+  }
+  void calving(std::uint32_t numb, std::uint32_t dam, std::uint32_t sire, int calves) {
+    auto& c = ctx->access<TCALVING>();
+    c.primeRecord();
+    c.rec.CALVNUMB = numb;
+    c.rec.DAMNUMB = dam;
+    c.rec.SIRENUMB = sire;
+    ASSERT_EQ(c.insert(), Level::Benign);
+    auto& f = ctx->access<TCALF>();
+    for (int i = 1; i <= calves; ++i) {
+      f.primeRecord();
+      f.rec.CALVNUMB = numb;
+      f.rec.SEQ = static_cast<std::uint32_t>(i);
+      ASSERT_EQ(f.insert(), Level::Benign);
+    }
+  }
+  void fetchAnimal(std::uint32_t numb) {
+    auto& a = ctx->access<TANIMAL>();
+    a.rec.ANIMNUMB = numb;
+    ASSERT_EQ(a.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  }
+  std::int64_t rows(const char* label) { return ctx->file(label).records(); }
+  std::unique_ptr<Context> ctx;
+};
+
+TEST_F(RelationTest, RestrictNamesTheChildAndLeavesEverythingAsItWas) {
+  auto& a = ctx->access<TANIMAL>();
+  addAnimal(a, 1, 1, "ONE");
+  semen(1);       // cascade child, met first
+  pedigree(1);    // restrict child
+  fetchAnimal(1);
+  EXPECT_NE(ctx->relate(TANIMAL::def()).deleteRecord(), Level::Benign);
+  EXPECT_EQ(recorder->lastNumber(), 36);
+  EXPECT_EQ(recorder->last(),
+            "This record is referenced from the file TPEDIG. This record cannot be deleted while these references exist.");
+  EXPECT_EQ(rows("TANIMAL"), 1);
+  EXPECT_EQ(rows("TSEMEN"), 1) << "the cascade child visited first is back";
+  EXPECT_EQ(rows("TPEDIG"), 1);
+}
+
+TEST_F(RelationTest, CascadeDeletesDependantsThroughTwoLevels) {
+  auto& a = ctx->access<TANIMAL>();
+  addAnimal(a, 1, 1, "ONE");
+  addAnimal(a, 2, 1, "TWO");
+  semen(1);
+  semen(1);
+  semen(2);
+  fetchAnimal(1);
+  EXPECT_EQ(ctx->relate(TANIMAL::def()).deleteRecord(), Level::Benign);
+  EXPECT_EQ(rows("TANIMAL"), 1);
+  EXPECT_EQ(rows("TSEMEN"), 1);
+  // A calving deletes its calves.
+  calving(10, 2, 0, 2);
+  calving(11, 2, 0, 1);
+  auto& c = ctx->access<TCALVING>();
+  c.rec.CALVNUMB = 10;
+  ASSERT_EQ(c.fetch(TCALVING::CALVNUMBK), Level::Benign);
+  EXPECT_EQ(ctx->relate(TCALVING::def()).deleteRecord(), Level::Benign);
+  EXPECT_EQ(rows("TCALF"), 1);
+}
+
+TEST_F(RelationTest, BareDeleteOfAParentAppliesTheRelationsToo) {
+  auto& a = ctx->access<TANIMAL>();
+  addAnimal(a, 1, 1, "ONE");
+  pedigree(1);
+  fetchAnimal(1);
+  EXPECT_NE(a.deleteRecord(), Level::Benign);
+  EXPECT_EQ(rows("TANIMAL"), 1) << "no animal is deleted behind its dependants' back";
+}
+
+TEST_F(RelationTest, RelationsOfAnAliasApplyWhicheverHandleIsUsed) {
+  auto& a = ctx->access<TANIMAL>();
+  addAnimal(a, 1, 1, "COW");
+  addAnimal(a, 2, 1, "BULL");
+  calving(10, 1, 2, 0);  // bull 2 is the sire, through the alias TSIRE only
+  fetchAnimal(2);
+  EXPECT_NE(ctx->relate(TANIMAL::def()).deleteRecord(), Level::Benign);
+  EXPECT_EQ(recorder->last().find("TCALVING") != std::string::npos, true);
+  // Renumbering the bull carries the number into the calving's sire field.
+  fetchAnimal(2);
+  a.rec.ANIMNUMB = 22;
+  ASSERT_EQ(ctx->relate(TANIMAL::def()).update(), Level::Benign);
+  auto& c = ctx->access<TCALVING>();
+  c.rec.CALVNUMB = 10;
+  ASSERT_EQ(c.fetch(TCALVING::CALVNUMBK), Level::Benign);
+  EXPECT_EQ(c.rec.SIRENUMB, 22u);
+  EXPECT_EQ(c.rec.DAMNUMB, 1u);
+}
+
+TEST_F(RelationTest, RenumberingCascadesThroughTwoLevelsInOneTransaction) {
+  auto& a = ctx->access<TANIMAL>();
+  addAnimal(a, 1, 1, "ONE");
+  pedigree(1);
+  note(1, "first");
+  note(1, "second");
+  calving(10, 1, 0, 1);
+  fetchAnimal(1);
+  a.rec.ANIMNUMB = 5;
+  ASSERT_EQ(ctx->relate(TANIMAL::def()).update(), Level::Benign);
+  auto& n = ctx->access<TPEDNOTE>();
+  n.rec.ANIMNUMB = 5;
+  n.setRange(TPEDNOTE::ANIMNUMBK, 1);
+  int found = 0;
+  while (n.next() == Level::Benign) ++found;
+  EXPECT_EQ(found, 2);
+  auto& p = ctx->access<TPEDIG>();
+  p.rec.ANIMNUMB = 5;
+  EXPECT_EQ(p.fetch(TPEDIG::ANIMNUMBK), Level::Benign);
+  auto& c = ctx->access<TCALVING>();
+  c.rec.CALVNUMB = 10;
+  ASSERT_EQ(c.fetch(TCALVING::CALVNUMBK), Level::Benign);
+  EXPECT_EQ(c.rec.DAMNUMB, 5u);
+}
+
+TEST_F(RelationTest, RestrictedChangeIsRolledBackAndTheOldValuesComeBack) {
+  auto& a = ctx->access<TANIMAL>();
+  addAnimal(a, 1, 1, "ONE");
+  pedigree(1);  // cascade child: rewritten first, then rolled back
+  semen(1);     // update restrict
+  fetchAnimal(1);
+  a.rec.ANIMNUMB = 5;
+  a.rec.NAME = "Changed";
+  EXPECT_NE(ctx->relate(TANIMAL::def()).update(), Level::Benign);
+  EXPECT_EQ(recorder->lastNumber(), 37);
+  EXPECT_EQ(recorder->last(),
+            "This record is referenced from the file TSEMEN. Linking field(s) have been restricted from change and have "
+            "been reset to original values.");
+  EXPECT_EQ(a.rec.ANIMNUMB, 1u) << "the linking field gets its former value back";
+  auto& p = ctx->access<TPEDIG>();
+  p.rec.ANIMNUMB = 1;
+  EXPECT_EQ(p.fetch(TPEDIG::ANIMNUMBK), Level::Benign) << "the cascade was rolled back";
+  fetchAnimal(1);
+  EXPECT_EQ(a.rec.NAME, "") << "the record itself was not written";
+}
+
+// ---- stations --------------------------------------------------------------------------------
+
+TEST_F(TableTest, AChangeToARecordThatAnotherStationChangedIsRefused) {
+  auto one = context();
+  auto two = context();
+  auto& a1 = one->access<TANIMAL>();
+  auto& a2 = two->access<TANIMAL>();
+  ASSERT_EQ(a1.open(), Level::Benign);
+  ASSERT_EQ(a2.open(), Level::Benign);
+  addAnimal(a1, 1, 1, "ONE");
+  a1.rec.ANIMNUMB = 1;
+  a2.rec.ANIMNUMB = 1;
+  ASSERT_EQ(a1.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  ASSERT_EQ(a2.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  a1.rec.NAME = "First";
+  ASSERT_EQ(a1.update(), Level::Benign);
+  a2.rec.NAME = "Second";
+  EXPECT_NE(a2.update(), Level::Benign);
+  EXPECT_EQ(recorder->lastNumber(), 7);
+  EXPECT_EQ(recorder->last(), "This record was changed by another station.");
+  EXPECT_NE(a2.deleteRecord(), Level::Benign);
+  a2.rec.ANIMNUMB = 1;
+  ASSERT_EQ(a2.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  EXPECT_EQ(a2.rec.NAME, "First");
+  a2.rec.NAME = "Second";
+  EXPECT_EQ(a2.update(), Level::Benign) << "after reading it again the change goes through";
+}
+
+TEST_F(TableTest, TransactionsCommitOrRollBackEverything) {
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  ASSERT_EQ(ctx->beginTransaction(), errc::None);
+  EXPECT_EQ(ctx->beginTransaction(), errc::TransactionActive);
+  addAnimal(a, 1, 1, "ONE");
+  addAnimal(a, 2, 1, "TWO");
+  ctx->rollback();
+  EXPECT_EQ(a.records(), 0);
+  ASSERT_EQ(ctx->beginTransaction(), errc::None);
+  addAnimal(a, 3, 1, "THREE");
+  ASSERT_EQ(ctx->commit(), errc::None);
+  EXPECT_EQ(a.records(), 1);
+}
+
+// ---- owner password ----------------------------------------------------------------------------
+
+TEST_F(TableTest, OwnerTablesAreStoredEncryptedUnderTheInstallationPassword) {
+  {
+    auto ctx = context();
+    auto& c = ctx->access<TCODE>();
+    ASSERT_EQ(c.open(), Level::Benign);
+    c.primeRecord();
+    c.rec.CODE = "HOL";
+    c.rec.DESC = "Holstein";
+    ASSERT_EQ(c.insert(), Level::Benign);
+  }
+  std::ifstream f(root / "prog" / "general-owner.db", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.find("Holstein"), std::string::npos);
+  EXPECT_EQ(bytes.find("SQLite format"), std::string::npos);
+  {
+    Environment::instance().setOwnerPassword("WRONG-PASSWORD-0000");
+    auto ctx = context();
+    EXPECT_NE(ctx->access<TCODE>().open(), Level::Benign);
+    EXPECT_EQ(recorder->lastNumber(), 29);
+  }
+  {
+    Environment::instance().setOwnerPassword("AB12-CD34-EF56-GH78");
+    auto ctx = context();
+    auto& c = ctx->access<TCODE>();
+    ASSERT_EQ(c.open(), Level::Benign);
+    c.rec.CODE = "HOL";
+    ASSERT_EQ(c.fetch(TCODE::CODEK), Level::Benign);
+    EXPECT_EQ(c.rec.DESC, "Holstein");
+  }
+}
+
+TEST_F(TableTest, MemosAreKeptWithTheRecord) {
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  a.primeRecord();
+  a.rec.ANIMNUMB = 1;
+  a.rec.STRUCTIDNO = "F";
+  a.setMemo(0, "Calved easily.\r\nGood temper.");
+  ASSERT_EQ(a.insert(), Level::Benign);
+  a.primeRecord();
+  a.rec.ANIMNUMB = 1;
+  ASSERT_EQ(a.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  EXPECT_EQ(a.memo(0), "Calved easily.\r\nGood temper.");
+  a.setMemo(0, std::string(500, 'x'));
+  EXPECT_EQ(a.memo(0).size(), 100u) << "a memo holds its size";
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A temporary installation for table tests: program, data and work folders
+// in a fresh temporary folder, and the messages recorded instead of shown.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "dictionary.h"
+#include "table/environment.h"
+#include "table/table.h"
+
+namespace kvr::testing {
+
+struct Recorder : kvr::Presenter {
+  std::vector<kvr::ShownMessage> shown;
+  int answer = 1;
+  int present(const kvr::ShownMessage& m) override {
+    shown.push_back(m);
+    return answer;
+  }
+  std::string last() const { return shown.empty() ? std::string() : shown.back().text; }
+  int lastNumber() const { return shown.empty() ? 0 : shown.back().number; }
+};
+
+class TableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() /
+           ("kvr-table-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "prog");
+    std::filesystem::create_directories(root / "data");
+    auto& env = kvr::Environment::instance();
+    env.reset();
+    env.setProgramFolder((root / "prog").string());
+    env.setDataFolder((root / "data").string());
+    env.setOwnerPassword("AB12-CD34-EF56-GH78");
+    recorder = std::make_shared<Recorder>();
+    kvr::globalErrors().setPresenter(recorder);
+    kvr::setExclusiveWorkTables(true);
+  }
+  void TearDown() override {
+    kvr::globalErrors().setPresenter(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  std::unique_ptr<kvr::Context> context() { return std::make_unique<kvr::Context>(kvr::fixture::dictionary()); }
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+  std::filesystem::path root;
+  std::shared_ptr<Recorder> recorder;
+};
+
+}  // namespace kvr::testing
