@@ -6,7 +6,7 @@ PACKAGES="build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-charts-dev qt6-serialport-dev libgl-dev
   libsqlcipher-dev libsodium-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils fonts-dejavu-core"
+  poppler-utils fonts-dejavu-core fonts-liberation2"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

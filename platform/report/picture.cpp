@@ -1,8 +1,11 @@
 #include "report/picture.h"
 
+#include "core/picture.h"
+
 #include <QDateTime>
 #include <QLocale>
 
+#include <optional>
 #include <stdexcept>
 
 namespace kvr::report {
@@ -433,9 +436,76 @@ qint64 clockFromTime(const QTime& time)
     return time.msecsSinceStartOfDay() / 10 + 1;
 }
 
+namespace {
+
+// Numbers, dates and times are shown by the platform's pictures, so that a
+// report shows a value exactly as the windows and the export files do.
+std::optional<QString> formatWithPlatform(const QString& picture, const QVariant& value)
+{
+    QString body = picture.trimmed();
+    if (!body.startsWith(u'@'))
+        body.prepend(u'@');
+    const kvr::Picture p(body.toStdString());
+    if (!p.valid())
+        return std::nullopt;
+    // A value shown as blanks (blank when zero, no date) prints nothing.
+    auto out = [](const std::string& s) {
+        const QString t = QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+        return t.trimmed().isEmpty() ? QString() : t;
+    };
+    switch (p.kind()) {
+    case kvr::Picture::Kind::Number: {
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            return out(p.format(std::int64_t{0}));
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return out(p.format(value.toDouble()));
+        case QMetaType::QString:
+        case QMetaType::QByteArray: {
+            QString t = value.toString().trimmed();
+            if (t.isEmpty())
+                return out(p.format(std::int64_t{0}));
+            if (const auto d = kvr::Dec::parse(t.toStdString()))
+                return out(p.format(*d));
+            return rightTrimmed(value.toString());  // not a number: shown as it is
+        }
+        default: {
+            bool ok = false;
+            const qlonglong n = value.toLongLong(&ok);
+            if (ok)
+                return out(p.format(static_cast<std::int64_t>(n)));
+            return std::nullopt;
+        }
+        }
+    }
+    case kvr::Picture::Kind::Date: {
+        const QDate date = dateOf(value);
+        return out(p.format(static_cast<std::int64_t>(date.isValid() ? dayNumberFromDate(date) : 0)));
+    }
+    case kvr::Picture::Kind::Time: {
+        const QTime time = timeOf(value);
+        return out(p.format(static_cast<std::int64_t>(time.isValid() ? clockFromTime(time) : 0)));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 QString formatPicture(const QString& picture, const QVariant& value)
 {
-    const Parsed p = parse(picture);
+    std::optional<Parsed> mine;
+    try {
+        mine = parse(picture);
+    } catch (const std::invalid_argument&) {
+        // A picture of the platform that the report's own forms do not cover.
+        if (const auto text = formatWithPlatform(picture, value))
+            return *text;
+        throw;
+    }
+    const Parsed& p = *mine;
     switch (p.kind) {
     case Kind::Plain:
         return plainText(value);
@@ -443,6 +513,16 @@ QString formatPicture(const QString& picture, const QVariant& value)
         QString t = value.typeId() == QMetaType::QString ? value.toString() : plainText(value);
         return rightTrimmed(t.left(p.width));
     }
+    case Kind::Number:
+    case Kind::Date:
+    case Kind::Time:
+        if (const auto text = formatWithPlatform(picture, value))
+            return *text;
+        break;
+    case Kind::Pattern:
+        return formatPattern(p, value);
+    }
+    switch (p.kind) {
     case Kind::Number:
         return formatNumber(p, value);
     case Kind::Date: {
@@ -460,19 +540,27 @@ QString formatPicture(const QString& picture, const QVariant& value)
     }
     case Kind::Time: {
         const QTime time = timeOf(value);
-        if (!time.isValid())
-            return QString();
-        return time.toString(QStringLiteral("HH:mm"));
+        return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : QString();
     }
-    case Kind::Pattern:
-        return formatPattern(p, value);
+    default:
+        return QString();
     }
-    return QString();
 }
 
 int pictureWidth(const QString& picture)
 {
-    const Parsed p = parse(picture);
+    Parsed p;
+    try {
+        p = parse(picture);
+    } catch (const std::invalid_argument&) {
+        QString body = picture.trimmed();
+        if (!body.startsWith(u'@'))
+            body.prepend(u'@');
+        const kvr::Picture platform(body.toStdString());
+        if (!platform.valid())
+            throw;
+        return platform.width();
+    }
     switch (p.kind) {
     case Kind::Plain:
         return 0;
@@ -495,7 +583,10 @@ bool isValidPicture(const QString& picture)
         parse(picture);
         return true;
     } catch (const std::invalid_argument&) {
-        return false;
+        QString body = picture.trimmed();
+        if (!body.startsWith(u'@'))
+            body.prepend(u'@');
+        return kvr::Picture(body.toStdString()).valid();
     }
 }
 

@@ -1,21 +1,19 @@
 // Display pictures of report fields: one function turns a picture text and a
-// value into the text that is printed. Every field of every report formats
-// its value here, so the pictures read the same everywhere.
-//
-// Pictures (case-insensitive, with or without a leading "@"):
+// value into the text that is printed. Numbers, dates and times are shown by
+// the platform's pictures (core/picture.h, every form it knows), so a report
+// shows a value exactly as the windows and export files do; text and the
+// page-number pattern are shown here. Pictures are written with or without
+// the leading "@":
 //   sN          text, the first N characters (trailing blanks dropped)
-//   nN          whole number right-aligned in N positions, thousands commas
-//   n-N         the same with a sign (a negative value always shows its
-//               minus sign, with or without "-" in the picture)
-//   n0N         N digits with leading zeros, no commas
-//   n_N         up to N digits with leading blanks, no commas
-//   nN.M, n-N.M number with M decimals in N positions, thousands commas
-//   d05 / d5    date dd/mm/yy        d06 / d6    date dd/mm/yyyy
-//   d12         date yyyymmdd        t01 / t1    time hh:mm
+//   nN, n-N, n0N, n_N, nN.M, n-N.M
+//               numbers (see core/picture.h): a negative value always shows
+//               its sign; a value too wide for the picture shows "#"s
+//   d05 dd/mm/yy, d06 dd/mm/yyyy, d12 yyyymmdd, t01 hh:mm (and the other
+//               date and time forms of the platform)
 //   p...p       pattern: "<" and "#" stand for digits, the rest is printed
 //               as it stands; the number is left-aligned ("pPage: <<<#p")
 // A trailing "B" or "b" prints nothing when the value is zero (a date or
-// time: when there is none).
+// time: when there is none); a value that shows as blanks prints nothing.
 //
 // Values: numbers (integers, doubles, or exact decimal text such as
 // "12.345"), text, dates (QDate or a day number: 0 = no date, 4 = 1 January

@@ -33,7 +33,12 @@ const TableDef* DictionaryDef::find(const char* label) const {
 
 // ---- context -------------------------------------------------------------------
 
-Context::Context(const DictionaryDef& dictionary, ErrorManager* errors) : dict_(dictionary), errors_(errors) {}
+namespace {
+std::atomic<std::int64_t> lastOwner{0};
+}
+
+Context::Context(const DictionaryDef& dictionary, ErrorManager* errors)
+    : dict_(dictionary), errors_(errors), workOwner_(++lastOwner) {}
 
 Context::~Context() {
   relates_.clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -119,6 +120,10 @@ int FileManager::fail(int code, std::string text, int message, bool handle) {
     ctx_.errors().throwMessage(message, a);
   }
   return Level::Notify;
+}
+
+void FileManager::bindOwner(sqlite3_stmt* st) const {
+  if (int i = sqlite3_bind_parameter_index(st, ":owner")) sqlite3_bind_int64(st, i, ctx_.workOwner());
 }
 
 int FileManager::writable() {
@@ -250,11 +255,12 @@ int FileManager::doFetch(int key, bool handle) {
     sql += col + "=?" + std::to_string(p + 1);
     order += col + (k.parts[p].descending ? " DESC" : "");
   }
-  sql += " ORDER BY " + order + ", \"_rid\" LIMIT 1";
+  sql += s.ownerTerm() + " ORDER BY " + order + ", \"_rid\" LIMIT 1";
   std::string problem;
   sqlite3_stmt* st = conn.prepare(sql, &problem);
   if (!st) return setError(errc::AccessDenied, problem);
   for (int p = 0; p < k.partCount; ++p) fieldio::bind(st, p + 1, b.fields[k.parts[p].field], buf_.data());
+  bindOwner(st);
   int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) {
     rid_ = sqlite3_column_int64(st, 0);
@@ -383,6 +389,7 @@ int FileManager::step(bool forward) {
       }
       terms.push_back("(" + any + ")");
     }
+    if (s.owned) terms.push_back("\"_owner\"=:owner");  // last: after every numbered value
     for (auto& t : terms) where += (where.empty() ? " WHERE " : " AND ") + t;
     std::string sql = "SELECT " + s.selectList + " FROM " + conn.qualified(b) + where + " ORDER BY " + order;
     sqlite3_stmt*& st = c.statements[sql];
@@ -402,6 +409,7 @@ int FileManager::step(bool forward) {
         fieldio::bind(st, idx++, b.fields[sc.field], fromRange ? c.rangeBuf.data() : c.posBuf.data(), sc.element);
       }
     }
+    bindOwner(st);
     c.st = st;
     c.forward = forward;
     c.writes = conn.writes();
@@ -428,8 +436,9 @@ std::int64_t FileManager::records() {
   if (text_) return text_->count();
   if (!isOpen() || isText()) return 0;
   Connection& conn = ctx_.connection();
-  sqlite3_stmt* st = conn.prepare("SELECT count(*) FROM " + conn.qualified(base()));
+  sqlite3_stmt* st = conn.prepare("SELECT count(*) FROM " + conn.qualified(base()) + " WHERE 1" + shapeOf(base()).ownerTerm());
   if (!st) return 0;
+  bindOwner(st);
   std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
   sqlite3_reset(st);
   return n;
@@ -548,22 +557,29 @@ std::string insertSql(Connection& conn, const TableDef& b, std::size_t memoCount
     cols += ", " + s.memoColumns[m];
     vals += ", ?";
   }
+  if (s.owned) {
+    cols += ", \"_owner\"";
+    vals += ", :owner";
+  }
   return "INSERT INTO " + conn.qualified(b) + " (" + cols + ") VALUES (" + vals + ")";
 }
 
 }  // namespace
 
 // The key whose values the record would duplicate, or -1.
-static int duplicatedKey(Connection& conn, const TableDef& b, const void* buf, std::int64_t exceptRid) {
+static int duplicatedKey(Connection& conn, const TableDef& b, const void* buf, std::int64_t exceptRid,
+                         std::int64_t owner) {
   const SqlShape& s = shapeOf(b);
   for (int k = 0; k < b.keyCount; ++k) {
     if (!b.keys[k].unique()) continue;
     std::string sql = "SELECT 1 FROM " + conn.qualified(b) + " WHERE \"_rid\"<>?1";
     for (int p = 0; p < b.keys[k].partCount; ++p)
       sql += " AND " + s.columns[s.keyColumns[k][p]].name + "=?" + std::to_string(p + 2);
+    sql += s.ownerTerm();
     sqlite3_stmt* st = conn.prepare(sql);
     if (!st) continue;
     sqlite3_bind_int64(st, 1, exceptRid);
+    if (int o = sqlite3_bind_parameter_index(st, ":owner")) sqlite3_bind_int64(st, o, owner);
     for (int p = 0; p < b.keys[k].partCount; ++p) fieldio::bind(st, p + 2, b.fields[b.keys[k].parts[p].field], buf);
     bool dup = sqlite3_step(st) == SQLITE_ROW;
     sqlite3_reset(st);
@@ -584,21 +600,16 @@ int FileManager::doInsert(bool handle) {
   }
   Connection& conn = ctx_.connection();
   // An auto-increment key whose number is not given yet is numbered now.
-  int autoKey = -1;
-  for (int k = 0; k < b.keyCount; ++k)
-    if (b.keys[k].autoInc) autoKey = k;
+  int autoKey = autoIncKey();
   if (autoKey >= 0) {
     const FieldDef& last = b.fields[b.keys[autoKey].parts[b.keys[autoKey].partCount - 1].field];
-    if (fieldio::toInteger(last, buf_.data()) == 0) {
-      int r = primeAutoInc();
-      if (r != Level::Benign) return r;
-      return doUpdate(handle);
-    }
+    if (fieldio::toInteger(last, buf_.data()) == 0) return numberAndInsert(autoKey, handle);
   }
   std::string problem;
   sqlite3_stmt* st = conn.prepare(insertSql(conn, b, memos_.size()), &problem);
   if (!st) return setError(errc::AccessDenied, problem);
   bindRecord(st, b, buf_.data(), memos_);
+  bindOwner(st);
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   if (rc == SQLITE_DONE) {
@@ -608,7 +619,7 @@ int FileManager::doInsert(bool handle) {
     return setError(errc::None, {});
   }
   if (isUniqueViolation(rc)) {
-    int k = duplicatedKey(conn, b, buf_.data(), 0);
+    int k = duplicatedKey(conn, b, buf_.data(), 0, ctx_.workOwner());
     setError(errc::DuplicateKey, "Creates Duplicate Key");
     if (handle) {
       ErrorArgs a;
@@ -621,22 +632,41 @@ int FileManager::doInsert(bool handle) {
   return fail(rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? errc::Locked : errc::AccessDenied, conn.lastError(), 31, handle);
 }
 
-int FileManager::primeAutoInc() {
-  useFile();
-  if (!isOpen()) return setError(errc::FileNotOpen, "File Not Open");
+int FileManager::autoIncKey() const {
   const TableDef& b = base();
   int autoKey = -1;
   for (int k = 0; k < b.keyCount; ++k)
     if (b.keys[k].autoInc) autoKey = k;
+  return autoKey;
+}
+
+int FileManager::primeAutoInc() {
+  useFile();
+  if (!isOpen()) return setError(errc::FileNotOpen, "File Not Open");
+  int autoKey = autoIncKey();
   if (autoKey < 0 || isText()) return setError(errc::None, {});
+  return numberAndInsert(autoKey, true);
+}
+
+int FileManager::insertNextNumber(int key, bool handle) {
+  useFile();
+  if (!isOpen()) return setError(errc::FileNotOpen, "File Not Open");
+  if (isText() || key < 0 || key >= base().keyCount) return setError(errc::InvalidRecord, "Invalid Key");
+  if (validateRecord(handle) != Level::Benign) return Level::Notify;
+  return numberAndInsert(key, handle);
+}
+
+int FileManager::numberAndInsert(int autoKey, bool handle) {
+  const TableDef& b = base();
   Connection& conn = ctx_.connection();
   const SqlShape& s = shapeOf(b);
   const KeyDef& k = b.keys[autoKey];
   const FieldDef& last = b.fields[k.parts[k.partCount - 1].field];
   std::string lastCol = s.columns[s.keyColumns[autoKey][k.partCount - 1]].name;
-  std::string sql = "SELECT max(" + lastCol + ") FROM " + conn.qualified(b);
+  std::string sql = "SELECT max(" + lastCol + ") FROM " + conn.qualified(b) + " WHERE 1";
   for (int p = 0; p + 1 < k.partCount; ++p)
-    sql += std::string(p ? " AND " : " WHERE ") + s.columns[s.keyColumns[autoKey][p]].name + "=?" + std::to_string(p + 1);
+    sql += " AND " + s.columns[s.keyColumns[autoKey][p]].name + "=?" + std::to_string(p + 1);
+  sql += s.ownerTerm();
   std::string problem;
   for (int attempt = 0; attempt < 3; ++attempt) {
     bool own = !conn.inTransaction();
@@ -646,6 +676,7 @@ int FileManager::primeAutoInc() {
     bool ok = st != nullptr;
     if (ok) {
       for (int p = 0; p + 1 < k.partCount; ++p) fieldio::bind(st, p + 1, b.fields[k.parts[p].field], buf_.data());
+      bindOwner(st);
       std::int64_t next = (sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0) + 1;
       sqlite3_reset(st);
       ok = fieldio::fromInteger(last, buf_.data(), 0, next);
@@ -656,6 +687,7 @@ int FileManager::primeAutoInc() {
       ok = ins != nullptr;
       if (ok) {
         bindRecord(ins, b, buf_.data(), memos_);
+        bindOwner(ins);
         int rc = sqlite3_step(ins);
         sqlite3_reset(ins);
         ok = rc == SQLITE_DONE;
@@ -680,12 +712,39 @@ int FileManager::primeAutoInc() {
     if (!own) break;  // inside the caller's transaction another try cannot help
   }
   setError(errc::Locked, problem);
-  ErrorArgs a;
-  a.file = displayName();
-  a.key = k.description;
-  a.errorText = problem;
-  ctx_.errors().throwMessage(38, a);
+  if (handle) {
+    ErrorArgs a;
+    a.file = displayName();
+    a.key = k.description;
+    a.errorText = problem;
+    ctx_.errors().throwMessage(38, a);
+  }
   return Level::Notify;
+}
+
+int FileManager::firstOrDefault(const std::function<void(FileManager&)>& defaults) {
+  useFile();
+  if (!isOpen()) return setError(errc::FileNotOpen, "File Not Open");
+  if (isText()) return setError(errc::InvalidRecord, "A text file has no single record");
+  set(-1);
+  if (next() == Level::Benign) return Level::Benign;
+  // Empty: add the defaults under the write lock, after looking again, so
+  // that two stations starting together never add two records.
+  Connection& conn = ctx_.connection();
+  bool own = !conn.inTransaction();
+  std::string problem;
+  if (own && conn.begin(5, &problem) != errc::None) return fail(errc::Locked, problem, 27, true);
+  if (records() == 0) {
+    primeRecord();
+    defaults(*this);
+    if (doInsert(true) != Level::Benign) {
+      if (own) conn.rollback();
+      return Level::Notify;
+    }
+  }
+  if (own && conn.commit(&problem) != errc::None) return fail(errc::AccessDenied, problem, 31, true);
+  set(-1);
+  return next();
 }
 
 int FileManager::update() { return doUpdate(true); }

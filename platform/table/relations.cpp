@@ -30,16 +30,18 @@ struct ChildRow {
 };
 
 std::vector<ChildRow> children(Connection& conn, const TableDef& parent, const RelationDef& rel, const TableDef& child,
-                               const void* row, bool firstOnly, std::string* problem) {
+                               const void* row, bool firstOnly, std::int64_t owner, std::string* problem) {
   std::vector<ChildRow> out;
   const SqlShape& s = shapeOf(child);
   std::string sql = "SELECT " + s.selectList + " FROM " + conn.qualified(child) + " WHERE ";
   for (int i = 0; i < rel.linkCount; ++i)
     sql += std::string(i ? " AND " : "") + s.columns[s.columnOf(rel.links[i].otherField)].name + "=?" +
            std::to_string(i + 1);
+  sql += s.ownerTerm();
   if (firstOnly) sql += " LIMIT 1";
   sqlite3_stmt* st = conn.prepare(sql, problem);
   if (!st) return out;
+  if (int o = sqlite3_bind_parameter_index(st, ":owner")) sqlite3_bind_int64(st, o, owner);
   for (int i = 0; i < rel.linkCount; ++i) {
     // The parent's value, converted to the child's field kind.
     RowBuffer tmp(child);
@@ -172,7 +174,7 @@ bool RelationEngine::deleteTree(const TableDef& base, const void* row, std::int6
       continue;
     }
     bool firstOnly = rel->remove == RelationMode::Restrict;
-    auto rows = children(conn, base, *rel, child, row, firstOnly, &problem);
+    auto rows = children(conn, base, *rel, child, row, firstOnly, ctx_.workOwner(), &problem);
     if (rows.empty()) continue;
     if (rel->remove == RelationMode::Restrict) {
       fail.message = 36;
@@ -220,7 +222,7 @@ bool RelationEngine::updateTree(const TableDef& base, const void* oldRow, const 
     std::string problem;
     if (conn.ensureTable(child, true, &problem) != errc::None) continue;
     bool firstOnly = rel->update == RelationMode::Restrict;
-    auto rows = children(conn, base, *rel, child, oldRow, firstOnly, &problem);
+    auto rows = children(conn, base, *rel, child, oldRow, firstOnly, ctx_.workOwner(), &problem);
     if (rows.empty()) continue;
     if (rel->update == RelationMode::Restrict) {
       fail.message = 37;

@@ -27,6 +27,7 @@ std::vector<std::string> SqlShape::createStatements(const TableDef& t, const std
   std::vector<std::string> out;
   std::string sql = "CREATE TABLE IF NOT EXISTS " + quoteId(schema) + "." + quoteId(t.label) +
                     " (\"_rid\" INTEGER PRIMARY KEY, \"_ver\" INTEGER NOT NULL DEFAULT 0";
+  if (owned) sql += ", \"_owner\" INTEGER NOT NULL DEFAULT 0";
   for (auto& c : columns) {
     const FieldDef& f = t.fields[c.field];
     sql += ", " + c.name;
@@ -43,6 +44,7 @@ std::vector<std::string> SqlShape::createStatements(const TableDef& t, const std
     if (key.unique()) idx += "UNIQUE ";
     idx += "INDEX IF NOT EXISTS " + quoteId(schema) + "." + quoteId(std::string(t.label) + "_" + key.name) + " ON " +
            quoteId(t.label) + " (";
+    if (owned) idx += "\"_owner\", ";
     for (int p = 0; p < key.partCount; ++p) {
       if (p) idx += ", ";
       idx += columns[keyColumns[k][p]].name;
@@ -61,6 +63,7 @@ const SqlShape& shapeOf(const TableDef& t) {
   auto& slot = shapes[&t];
   if (slot) return *slot;
   auto s = std::make_unique<SqlShape>();
+  s->owned = t.placement == Placement::Work && t.driver == Driver::Keyed;
   s->selectList = "\"_rid\", \"_ver\"";
   for (int i = 0; i < t.fieldCount; ++i) {
     const FieldDef& f = t.fields[i];

@@ -20,6 +20,11 @@ struct SqlShape {
   std::vector<std::string> memoColumns; // quoted
   std::string selectList;               // "_rid","_ver",columns...,memos...
   std::vector<std::vector<int>> keyColumns;  // per key: indexes into columns
+  // Rows belong to the procedure context that wrote them (this run's work
+  // tables): every statement on the table names its owner.
+  bool owned = false;
+  // " AND "_owner"=:owner" for an owned table, else "".
+  std::string ownerTerm() const { return owned ? " AND \"_owner\"=:owner" : ""; }
 
   // CREATE TABLE and CREATE INDEX statements for the table in a schema.
   std::vector<std::string> createStatements(const TableDef& base, const std::string& schema) const;

@@ -125,6 +125,15 @@ class FileManager {
   // record at once to reserve it.
   int primeAutoInc();
   void primeRecord();           // clears the buffer for a new record
+  // Adds the record with the last component of `key` numbered one above the
+  // highest among the records with the same other components (1 when there
+  // is none), taken inside the transaction that writes the record, so two
+  // stations never take the same number.
+  int insertNextNumber(int key, bool handleErrors = true);
+  // A table of one record: reads it, or adds it with the defaults that
+  // `defaults` puts in the buffer when the table is empty (under the write
+  // lock, after looking again, so two stations never add two).
+  int firstOrDefault(const std::function<void(FileManager&)>& defaults);
 
   // Validation: 0 when valid.
   int validateField(int field, bool handleErrors = true);
@@ -164,6 +173,10 @@ class FileManager {
   int fail(int code, std::string text, int message, bool handle);
   // Whether the current record can be changed or deleted.
   int writable();
+  int autoIncKey() const;
+  int numberAndInsert(int key, bool handle);
+  // Binds the context's owner of work-table rows where a statement names it.
+  void bindOwner(struct sqlite3_stmt* st) const;
   void useFile();
   int doOpen(bool handle);
   int doFetch(int key, bool handle);
@@ -266,6 +279,13 @@ class Context {
   // The name of the procedure, for error reports.
   std::string procedure;
 
+  // The rows of this run's work tables belong to the context that wrote
+  // them, so two windows filling the same work table never see or overwrite
+  // each other's rows. A procedure that hands its work rows to another
+  // context (a report or window it starts) shares its owner with it.
+  std::int64_t workOwner() const { return workOwner_; }
+  void shareWorkWith(const Context& other) { workOwner_ = other.workOwner_; }
+
   // Transactions over every table of the context, waiting at most `seconds`
   // for the lock. begin answers TransactionActive when one is open already.
   int beginTransaction(int seconds = 2);
@@ -282,6 +302,7 @@ class Context {
   std::unordered_map<const TableDef*, std::unique_ptr<FileManager>> files_;
   std::unordered_map<const TableDef*, std::unique_ptr<RelationManager>> relates_;
   std::unique_ptr<Connection> conn_;
+  std::int64_t workOwner_;
 };
 
 }  // namespace kvr

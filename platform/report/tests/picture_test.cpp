@@ -42,17 +42,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"n010", 1234567, "0001234567"},
         Case{"n_7", 1234567, "1234567"},
         Case{"n_4", 12, "  12"},
-        Case{"n3", 12345, "12,345"},           // too wide: printed whole
+        Case{"n3", 12345, "###"},              // too wide: the platform's overflow mark
+        Case{"n5", 12345, "12345"},            // separators left out before that
         Case{"n5.1", 12.25, " 12.3"},          // half away from zero
         Case{"n5.1", QStringLiteral("12.25"), " 12.3"},
         Case{"n5.1B", 0.0, ""},
-        Case{"n-7.2", -1234.5, "-1,234.50"},
+        Case{"n-9.2", -1234.5, "-1,234.50"},
+        Case{"n-7.2", -1234.5, "#######"},
         Case{"n6.2", 1.005, "  1.01"},
         Case{"n5.1", -0.04, "  0.0"},
         Case{"n6", QStringLiteral("abc"), "abc"},  // not a number: shown as it is
         Case{"d05", 72687, "01/01/00"},
         Case{"d06", 72687, "01/01/2000"},
-        Case{"@d6", QDate(2024, 3, 5), "05/03/2024"},
+        Case{"@d06", QDate(2024, 3, 5), "05/03/2024"},
+        Case{"@d6", QDate(2024, 3, 5), " 5/03/2024"},       // without 0: blank-padded day
         Case{"d12", QDate(2024, 3, 5), "20240305"},
         Case{"d05B", 0, ""},
         Case{"d06b", QDate(), ""},
@@ -74,8 +77,10 @@ TEST(ReportPicture, UnknownPictureIsRefusedByName)
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("\"x12\""), std::string::npos);
     }
-    EXPECT_FALSE(kvr::report::isValidPicture(QStringLiteral("d07")));
-    EXPECT_FALSE(kvr::report::isValidPicture(QStringLiteral("n")));
+    EXPECT_FALSE(kvr::report::isValidPicture(QStringLiteral("d19")));
+    EXPECT_TRUE(kvr::report::isValidPicture(QStringLiteral("@d2")));  // the platform's other dates
+    EXPECT_EQ(kvr::report::pictureWidth(QStringLiteral("@d2")), 10);
+    EXPECT_EQ(kvr::report::formatPicture(QStringLiteral("@d2"), QDate(2024, 3, 5)), QStringLiteral(" 3/05/2024"));
     EXPECT_FALSE(kvr::report::isValidPicture(QStringLiteral("s14x")));
     EXPECT_TRUE(kvr::report::isValidPicture(QStringLiteral("@n-6.2B")));
 }

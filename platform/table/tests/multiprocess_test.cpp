@@ -11,7 +11,9 @@
 
 #include "TANIMAL.h"
 #include "TSEMEN.h"
+#include "TCALVING.h"
 #include "TSET.h"
+#include "TSINGLE.h"
 #include "testenv.h"
 
 using namespace kvr;
@@ -147,4 +149,48 @@ TEST_F(TableTest, AProgramKilledInARelationDeleteLeavesAllOrNothing) {
       ASSERT_EQ(ctx->relate(TANIMAL::def()).deleteRecord(), Level::Benign);
     }
   }
+}
+
+TEST_F(TableTest, NumbersTakenAsHighestPlusOneAreTakenInsideTheWrite) {
+  { context()->access<TCALVING>().open(); }
+  std::vector<pid_t> children;
+  for (int c = 0; c < 4; ++c)
+    children.push_back(spawn([&] {
+      Context ctx(kvr::fixture::dictionary());
+      auto& t = ctx.access<TCALVING>();
+      if (t.open() != Level::Benign) return 1;
+      for (int i = 0; i < 20; ++i) {
+        t.primeRecord();
+        t.rec.DAMNUMB = static_cast<std::uint32_t>(c + 1);
+        if (t.insertNextNumber(TCALVING::CALVNUMBK) != Level::Benign) return 2;
+      }
+      return 0;
+    }));
+  for (pid_t p : children) EXPECT_EQ(waitFor(p), 0);
+  auto ctx = context();
+  auto& t = ctx->access<TCALVING>();
+  ASSERT_EQ(t.open(), Level::Benign);
+  std::set<std::uint32_t> numbers;
+  t.set(TCALVING::CALVNUMBK);
+  while (t.next() == Level::Benign) numbers.insert(t.rec.CALVNUMB);
+  EXPECT_EQ(numbers.size(), 80u);
+  EXPECT_EQ(*numbers.rbegin(), 80u);
+}
+
+TEST_F(TableTest, StationsStartingTogetherAddOneDefaultRecord) {
+  { context()->access<TSINGLE>().open(); }
+  std::vector<pid_t> children;
+  for (int c = 0; c < 6; ++c)
+    children.push_back(spawn([&] {
+      Context ctx(kvr::fixture::dictionary());
+      auto& t = ctx.access<TSINGLE>();
+      if (t.open() != Level::Benign) return 1;
+      int r = t.firstOrDefault([](FileManager& fm) { static_cast<Access<TSINGLE>&>(fm).rec.INTERVAL = 7; });
+      return r == Level::Benign && t.rec.INTERVAL == 7 ? 0 : 2;
+    }));
+  for (pid_t p : children) EXPECT_EQ(waitFor(p), 0);
+  auto ctx = context();
+  auto& t = ctx->access<TSINGLE>();
+  ASSERT_EQ(t.open(), Level::Benign);
+  EXPECT_EQ(t.records(), 1);
 }

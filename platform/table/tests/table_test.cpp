@@ -586,3 +586,43 @@ TEST_F(TableTest, MemosAreKeptWithTheRecord) {
   a.setMemo(0, std::string(500, 'x'));
   EXPECT_EQ(a.memo(0).size(), 100u) << "a memo holds its size";
 }
+
+// ---- work tables -------------------------------------------------------------------------------
+
+TEST_F(TableTest, TwoWindowsFillingOneWorkTableKeepTheirOwnRows) {
+  auto first = context();
+  auto second = context();
+  auto& w1 = first->file("TWORK");
+  auto& w2 = second->file("TWORK");
+  ASSERT_EQ(w1.open(), Level::Benign);
+  ASSERT_EQ(w2.open(), Level::Benign);
+  auto fill = [](FileManager& w, std::initializer_list<const char*> values) {
+    for (auto v : values) {
+      w.primeRecord();
+      w.setFieldText(0, v);
+      ASSERT_EQ(w.insert(), Level::Benign);
+    }
+  };
+  fill(w1, {"1", "2", "3"});
+  fill(w2, {"2", "7"});
+  auto read = [](FileManager& w) {
+    std::vector<std::string> out;
+    w.set(0);
+    while (w.next() == Level::Benign) out.push_back(w.fieldText(0));
+    return out;
+  };
+  EXPECT_EQ(read(w1), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(read(w2), (std::vector<std::string>{"2", "7"}));
+  EXPECT_EQ(w1.records(), 3);
+  // Emptying one window's rows leaves the other's.
+  w1.set(-1);
+  while (w1.next() == Level::Benign) ASSERT_EQ(w1.deleteRecord(), Level::Benign);
+  EXPECT_EQ(w1.records(), 0);
+  EXPECT_EQ(w2.records(), 2);
+  // A report started by the second window reads its rows.
+  auto report = context();
+  report->shareWorkWith(*second);
+  auto& r = report->file("TWORK");
+  ASSERT_EQ(r.open(), Level::Benign);
+  EXPECT_EQ(read(r), (std::vector<std::string>{"2", "7"}));
+}
