@@ -120,6 +120,8 @@ std::string Connection::schemaFor(const TableDef& def, std::string* problem) {
   return schema;
 }
 
+bool Connection::readOnly(const std::string& schema) const { return sqlite3_db_readonly(db_, schema.c_str()) == 1; }
+
 std::string Connection::qualified(const TableDef& def) {
   const TableDef& t = def.baseTable();
   return quoteId(schemaName(t.placement, t.owner)) + "." + quoteId(t.label);
@@ -154,7 +156,7 @@ int Connection::ensureTable(const TableDef& def, bool create, std::string* probl
       if (problem) *problem = err ? err : lastError();
       sqlite3_free(err);
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return errc::AccessDenied;
+      return errc::CreateFailed;
     }
   }
   tables_.insert(id);

@@ -32,6 +32,8 @@ class Connection {
   // Whether the table exists in its database; creates it (with its indexes)
   // when `create` is set. Answers an error code (0, FileNotFound, ...).
   int ensureTable(const TableDef& t, bool create, std::string* problem);
+  // Whether the database of a schema could only be opened for reading.
+  bool readOnly(const std::string& schema) const;
   // "schema"."LABEL" of the base table.
   std::string qualified(const TableDef& t);
 

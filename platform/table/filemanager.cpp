@@ -159,8 +159,17 @@ int FileManager::doOpen(bool handle) {
     return setError(errc::None, {});
   }
   std::string problem;
-  int code = ctx_.connection().ensureTable(b, b.create, &problem);
+  Connection& conn = ctx_.connection();
+  int code = conn.ensureTable(b, b.create, &problem);
+  if (code == errc::CreateFailed) return fail(code, problem, 12, handle);
   if (code != errc::None) return failOpen(code, problem);
+  std::string schema = conn.schemaFor(b, &problem);
+  if (conn.readOnly(schema) && handle) {
+    // Opened all the same, for reading: writes will be refused.
+    ErrorArgs a;
+    a.file = displayName();
+    ctx_.errors().throwMessage(2, a);
+  }
   {
     std::string id = Environment::instance().databasePath(b.placement, b.owner) + "|" + b.label;
     std::lock_guard<std::mutex> lock(holdersMutex);

@@ -23,12 +23,9 @@ struct RowBuffer {
   void* data() { return bytes.data(); }
 };
 
-// Reads the rows of `child` whose link fields hold the values of `row`.
-struct ChildRow {
-  std::int64_t rid;
-  std::vector<std::uint8_t> bytes;
-};
+using ChildRow = RelationEngine::ChildRow;
 
+// Reads the rows of `child` whose link fields hold the values of `row`.
 std::vector<ChildRow> children(Connection& conn, const TableDef& parent, const RelationDef& rel, const TableDef& child,
                                const void* row, bool firstOnly, std::int64_t owner, std::string* problem) {
   std::vector<ChildRow> out;
@@ -127,6 +124,12 @@ bool RelationEngine::hasDependants(const DictionaryDef& dict, const TableDef& ba
 int RelationEngine::begin(FileManager& fm, bool& own, bool handleErrors) {
   Connection& conn = ctx_.connection();
   own = !conn.inTransaction();
+  if (own) {
+    // Every table the rules may reach is made ready first: databases cannot
+    // be attached inside the transaction.
+    std::vector<const TableDef*> seen;
+    attachReachable(fm.base(), seen);
+  }
   std::string problem;
   if (own) {
     if (conn.begin(2, &problem) != errc::None) {
@@ -158,7 +161,36 @@ void RelationEngine::end(bool ok, bool own) {
   }
 }
 
-bool RelationEngine::deleteTree(const TableDef& base, const void* row, std::int64_t rid, int depth, Failure& fail) {
+bool RelationEngine::affected(const TableDef& base, const RelationDef& rel, RelationMode mode, int restrictMessage,
+                              const void* row, std::vector<ChildRow>& rows, Failure& fail) {
+  Connection& conn = ctx_.connection();
+  const TableDef& child = ctx_.dictionary().find(rel.table)->baseTable();
+  if (conn.ensureTable(child, true, &fail.errorText) != errc::None) {
+    // The dependants cannot be looked at: nothing is changed.
+    fail.message = 31;
+    fail.file = rel.table;
+    return false;
+  }
+  bool restrict = mode == RelationMode::Restrict;
+  rows = children(conn, base, rel, child, row, restrict, ctx_.workOwner(), &fail.errorText);
+  if (restrict && !rows.empty()) {
+    fail.message = restrictMessage;
+    fail.file = rel.table;
+    return false;
+  }
+  return true;
+}
+
+void RelationEngine::attachReachable(const TableDef& base, std::vector<const TableDef*>& seen) {
+  if (std::find(seen.begin(), seen.end(), &base) != seen.end()) return;
+  seen.push_back(&base);
+  std::string problem;
+  ctx_.connection().ensureTable(base, true, &problem);
+  for (const RelationDef* rel : oneToMany(ctx_.dictionary(), base))
+    attachReachable(ctx_.dictionary().find(rel->table)->baseTable(), seen);
+}
+
+bool RelationEngine::deleteTree(const TableDef& base, const void* row, int depth, Failure& fail) {
   if (depth > kMaxDepth) {
     fail.message = 36;
     fail.file = base.label;
@@ -168,22 +200,11 @@ bool RelationEngine::deleteTree(const TableDef& base, const void* row, std::int6
   for (const RelationDef* rel : oneToMany(ctx_.dictionary(), base)) {
     if (rel->remove == RelationMode::None) continue;
     const TableDef& child = ctx_.dictionary().find(rel->table)->baseTable();
-    std::string problem;
-    if (conn.ensureTable(child, true, &problem) != errc::None) {
-      if (rel->remove == RelationMode::Restrict) continue;  // no table, no children
-      continue;
-    }
-    bool firstOnly = rel->remove == RelationMode::Restrict;
-    auto rows = children(conn, base, *rel, child, row, firstOnly, ctx_.workOwner(), &problem);
-    if (rows.empty()) continue;
-    if (rel->remove == RelationMode::Restrict) {
-      fail.message = 36;
-      fail.file = rel->table;
-      return false;
-    }
+    std::vector<ChildRow> rows;
+    if (!affected(base, *rel, rel->remove, 36, row, rows, fail)) return false;
     for (auto& r : rows) {
       if (rel->remove == RelationMode::Cascade) {
-        if (!deleteTree(child, r.bytes.data(), r.rid, depth + 1, fail)) return false;
+        if (!deleteTree(child, r.bytes.data(), depth + 1, fail)) return false;
         if (!deleteRow(conn, child, r.rid, &fail.errorText)) {
           fail.message = 31;
           fail.file = rel->table;
@@ -201,7 +222,6 @@ bool RelationEngine::deleteTree(const TableDef& base, const void* row, std::int6
       }
     }
   }
-  (void)rid;
   return true;
 }
 
@@ -219,16 +239,8 @@ bool RelationEngine::updateTree(const TableDef& base, const void* oldRow, const 
       if (!fieldio::same(base.fields[rel->links[i].thisField], oldRow, newRow)) changed = true;
     if (!changed) continue;
     const TableDef& child = ctx_.dictionary().find(rel->table)->baseTable();
-    std::string problem;
-    if (conn.ensureTable(child, true, &problem) != errc::None) continue;
-    bool firstOnly = rel->update == RelationMode::Restrict;
-    auto rows = children(conn, base, *rel, child, oldRow, firstOnly, ctx_.workOwner(), &problem);
-    if (rows.empty()) continue;
-    if (rel->update == RelationMode::Restrict) {
-      fail.message = 37;
-      fail.file = rel->table;
-      return false;
-    }
+    std::vector<ChildRow> rows;
+    if (!affected(base, *rel, rel->update, 37, oldRow, rows, fail)) return false;
     for (auto& r : rows) {
       std::vector<std::uint8_t> now = r.bytes;
       for (int i = 0; i < rel->linkCount; ++i) {
@@ -276,7 +288,7 @@ int RelationEngine::remove(FileManager& fm, bool handleErrors) {
   Failure fail;
   bool ok = current;
   if (!current) fail.message = 7;
-  if (ok) ok = deleteTree(base, row.data(), fm.rid_, 0, fail);
+  if (ok) ok = deleteTree(base, row.data(), 0, fail);
   if (ok && !deleteRow(conn, base, fm.rid_, &fail.errorText)) {
     ok = false;
     fail.message = 31;

@@ -31,13 +31,24 @@ class RelationEngine {
   // into the related records.
   int update(FileManager& fm, bool handleErrors);
 
+  // A dependent row as read for the rules.
+  struct ChildRow {
+    std::int64_t rid;
+    std::vector<std::uint8_t> bytes;
+  };
+
  private:
   struct Failure {
     int message = 0;       // 36, 37, 31, 7
     std::string file;      // the table named in the message
     std::string errorText;
   };
-  bool deleteTree(const TableDef& base, const void* row, std::int64_t rid, int depth, Failure& fail);
+  // The child rows that a relation reaches from `row`; false, with `fail`
+  // set, when they cannot be read or when the mode restricts and one exists.
+  bool affected(const TableDef& base, const RelationDef& rel, RelationMode mode, int restrictMessage,
+                const void* row, std::vector<ChildRow>& rows, Failure& fail);
+  void attachReachable(const TableDef& base, std::vector<const TableDef*>& seen);
+  bool deleteTree(const TableDef& base, const void* row, int depth, Failure& fail);
   bool updateTree(const TableDef& base, const void* oldRow, const void* newRow, int depth, Failure& fail);
   int begin(FileManager& fm, bool& own, bool handleErrors);
   // Reads the current record of `fm` as stored; false when another station

@@ -30,6 +30,7 @@ namespace kvr {
 namespace errc {
 constexpr int None = 0;
 constexpr int FileNotFound = 2;
+constexpr int CreateFailed = 12;  // a missing file could not be created
 constexpr int AccessDenied = 5;
 constexpr int RecordNotAvailable = 33;  // end of file, or no current record
 constexpr int RecordNotFound = 35;
