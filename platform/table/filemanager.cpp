@@ -210,6 +210,8 @@ void FileManager::close() {
   }
 }
 
+int FileManager::lineNumber() const { return text_ ? text_->lineNumber() : 0; }
+
 void FileManager::discardOutput() {
   if (text_) text_->discard();
 }

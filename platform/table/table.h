@@ -157,6 +157,9 @@ class FileManager {
   int errorCode() const { return errorCode_; }
   const std::string& errorText() const { return errorText_; }
 
+  // For a text file being read: the number of the line read last.
+  int lineNumber() const;
+
   // The identity of the current record (0 when none).
   std::int64_t currentRid() const { return rid_; }
 

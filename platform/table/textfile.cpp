@@ -157,11 +157,19 @@ bool TextFile::parse(const TableDef& d, const std::string& raw, void* rec, std::
     return false;
   }
   cols.push_back(cur);
+  // The columns of a file from outside are cut to the width of their text
+  // fields, as the exchange formats define them; numbers are never cut.
+  const bool cutText = d.placement == Placement::Import;
   std::size_t c = 0;
   for (int i = 0; i < d.fieldCount; ++i) {
     const FieldDef& f = d.fields[i];
     for (int e = 0; e < f.elements; ++e, ++c) {
       if (c >= cols.size()) return true;
+      if (cutText && fieldio::isText(f)) {
+        std::size_t width = f.type == FieldType::String ? f.length : f.length - 1u;
+        std::string v = rtrim(cols[c]);
+        if (v.size() > width) cols[c] = v.substr(0, width);
+      }
       std::string why;
       if (!fieldio::fromText(f, rec, e, cols[c], &why)) {
         if (problem) *problem = "column " + std::to_string(c + 1) + " (" + f.name + "): \"" + cols[c] + "\" " + why;

@@ -31,9 +31,10 @@ TEST_F(TableTest, CommaSeparatedImportTellsBadLinesAndReadsTheRest) {
         "ZA1,12.5,3,ok\r\n"
         "ZA2,twelve,3,bad\r\n"                  // not a number
         "\"ZA3, with comma\",0.25,,\"s \"\"h\"\"\"\n"  // LF only, quotes
-        "ZA4,1,2,toolongnote\r\n"                // wider than its field
+        "ZA4,1,2,toolongnote\r\n"                // an outside file's text is cut to its column
         "\"ZA5,1,2,x\r\n"                        // quote not closed
-        "ZA6,-7.125,65535\r\n");                 // rounded, missing column
+        "ZA6,-7.125,65535\r\n"                  // rounded, missing column
+        "ZA7,1,65536\r\n");                     // a number out of its field's range
   Environment::instance().setFileName(Placement::Import, 1, file.string());
   auto ctx = context();
   auto& t = ctx->access<TIMPORT>();
@@ -50,13 +51,15 @@ TEST_F(TableTest, CommaSeparatedImportTellsBadLinesAndReadsTheRest) {
       {true, "ZA1", "12.5", 3, "ok", ""},
       {false, "", "", 0, "", "Line 2: column 2 (AMOUNT): \"twelve\" is not a number"},
       {true, "ZA3, with comma", "0.25", 0, "s \"h\"", ""},
-      {false, "", "", 0, "", "Line 4: column 4 (NOTE): \"toolongnote\" is longer than 6 characters"},
+      {true, "ZA4", "1", 2, "toolon", ""},
       {false, "", "", 0, "", "Line 5: a quoted value is not closed"},
       {true, "ZA6", "-7.13", 65535, "", ""},
+      {false, "", "", 0, "", "Line 7: column 3 (COUNT): \"65536\" is out of range"},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.iden);
     int r = t.next();
+    EXPECT_EQ(t.lineNumber(), &e - expected + 1);
     if (e.ok) {
       ASSERT_EQ(r, Level::Benign) << t.errorText();
       EXPECT_EQ(t.rec.IDEN, e.iden);
