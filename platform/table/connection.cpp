@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "table/environment.h"
 #include "table/sqlshape.h"
@@ -27,6 +29,7 @@ const char* schemaName(Placement p, bool owner) {
 Connection::Connection() {
   sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 5000);
   generation_ = Environment::instance().generation();
 }
 
@@ -95,10 +98,15 @@ std::string Connection::schemaFor(const TableDef& def, std::string* problem) {
     return {};
   }
   sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
-  std::string password;
+  std::string key;
   if (t.owner) {
-    password = Environment::instance().ownerPassword();
-    sqlite3_bind_text(st, 2, password.c_str(), -1, SQLITE_TRANSIENT);
+    if (Environment::instance().ownerPassword().empty()) {
+      sqlite3_finalize(st);
+      if (problem) *problem = "no owner password is set for this installation";
+      return {};
+    }
+    key = Environment::instance().ownerKey();
+    sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
   }
   int rc = sqlite3_step(st);
   sqlite3_finalize(st);
@@ -106,10 +114,17 @@ std::string Connection::schemaFor(const TableDef& def, std::string* problem) {
     if (problem) *problem = lastError();
     return {};
   }
-  // Check that the database can be read (a wrong password shows here).
-  sqlite3_busy_timeout(db_, 5000);
+  // Check that the database can be read (a wrong password shows here). A
+  // database that another program is just opening answers "busy" for a
+  // moment, even past the busy handler: ask again for up to five seconds.
   std::string check = "SELECT count(*) FROM " + std::string(schema) + ".sqlite_master";
-  if (sqlite3_exec(db_, check.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+  int rc2 = SQLITE_OK;
+  for (int tries = 0; tries < 500; ++tries) {
+    rc2 = sqlite3_exec(db_, check.c_str(), nullptr, nullptr, nullptr);
+    if ((rc2 & 0xFF) != SQLITE_BUSY && (rc2 & 0xFF) != SQLITE_LOCKED) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (rc2 != SQLITE_OK) {
     if (problem) *problem = lastError();
     sqlite3_exec(db_, ("DETACH DATABASE " + std::string(schema)).c_str(), nullptr, nullptr, nullptr);
     return {};
@@ -144,11 +159,17 @@ int Connection::ensureTable(const TableDef& def, bool create, std::string* probl
       return errc::FileNotFound;
     }
     if (depth_ > 0) {
-      if (problem) *problem = "a table cannot be created inside a transaction";
-      return errc::AccessDenied;
+      // Inside a transaction the table is created with it (and goes again
+      // when it is rolled back).
+      for (auto& s : shapeOf(t).createStatements(t, schema))
+        if (exec(s, problem) != SQLITE_OK) return errc::CreateFailed;
+      tables_.insert(id);
+      return errc::None;
     }
     sqlite3_busy_timeout(db_, 10000);
-    std::string all = "BEGIN IMMEDIATE;";
+    // A deferred transaction takes the write lock of this table's database
+    // only, not of every attached one.
+    std::string all = "BEGIN;";
     for (auto& s : shapeOf(t).createStatements(t, schema)) all += s + ";";
     all += "COMMIT;";
     char* err = nullptr;
@@ -218,6 +239,7 @@ void Connection::rollback() {
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   depth_ = 0;
   ++writes_;
+  tables_.clear();  // tables created in the transaction are gone: look again
 }
 
 int Connection::savepoint(const std::string& name) { return exec("SAVEPOINT " + name); }
@@ -226,6 +248,7 @@ void Connection::rollbackTo(const std::string& name) {
   exec("ROLLBACK TO " + name);
   exec("RELEASE " + name);
   ++writes_;
+  tables_.clear();
 }
 
 }  // namespace kvr

@@ -1,6 +1,9 @@
 #include "table/environment.h"
 
+#include <sodium.h>
+
 #include <filesystem>
+#include <stdexcept>
 
 namespace kvr {
 
@@ -22,6 +25,7 @@ void Environment::reset() {
   reference_.clear();
   work_.clear();
   owner_.clear();
+  ownerKey_.clear();
   general_.assign(kGeneral, {});
   ref_.assign(kReference, {});
   wrk_.assign(kWork, {});
@@ -52,8 +56,27 @@ void Environment::setWorkDatabase(const std::string& p) {
 }
 void Environment::setOwnerPassword(const std::string& p) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (p == owner_) return;
   owner_ = p;
+  ownerKey_.clear();
   ++generation_;
+}
+
+std::string Environment::ownerKey() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ownerKey_.empty() || owner_.empty()) return ownerKey_;
+  if (sodium_init() < 0) throw std::runtime_error("the cryptography library cannot start");
+  static const unsigned char salt[crypto_pwhash_SALTBYTES] = {'V', 'E', 'L', 'D', 'R', 'A', ' ', 'o',
+                                                              'w', 'n', 'e', 'r', ' ', 'k', 'e', 'y'};
+  unsigned char key[32];
+  if (crypto_pwhash(key, sizeof key, owner_.data(), owner_.size(), salt, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                    crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    throw std::runtime_error("not enough memory to derive the owner key");
+  char hex[2 * sizeof key + 1];
+  sodium_bin2hex(hex, sizeof hex, key, sizeof key);
+  sodium_memzero(key, sizeof key);
+  ownerKey_ = std::string("x'") + hex + "'";
+  return ownerKey_;
 }
 std::string Environment::programFolder() const {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -35,6 +35,9 @@ class Environment {
   // The owner password of the encrypted tables (an installation setting).
   void setOwnerPassword(const std::string& password);
   std::string ownerPassword() const;
+  // The key of the encrypted database, derived from the password once (a
+  // slow, salted derivation), as the database's raw-key text.
+  std::string ownerKey() const;
 
   // Elements of the file-name arrays, 1-based: General (23), Reference (38),
   // Work (16), Import (27), Export (25).
@@ -56,6 +59,7 @@ class Environment {
   Environment();
   mutable std::mutex mutex_;
   std::string program_, data_, reference_, work_, owner_;
+  mutable std::string ownerKey_;  // derived from owner_, when asked
   std::vector<std::string> general_, ref_, wrk_, imp_, exp_;
   std::uint64_t generation_ = 1;
   std::vector<std::string>* array(Placement p);

@@ -225,7 +225,12 @@ void FileManager::resetCursor() {
 
 std::string FileManager::keyDescription(int key) const {
   const TableDef& b = base();
-  return key >= 0 && key < b.keyCount ? b.keys[key].description : "";
+  if (key < 0 || key >= b.keyCount) return {};
+  std::string d = b.keys[key].description;
+  // An alias names its keys with its own prefix.
+  std::string basePrefix = std::string(b.prefix) + ":";
+  if (def_.isAlias() && d.rfind(basePrefix, 0) == 0) d = std::string(def_.prefix) + ":" + d.substr(basePrefix.size());
+  return d;
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -240,7 +245,8 @@ void readRow(sqlite3_stmt* st, const TableDef& b, void* buf, std::vector<std::st
     int first = 2 + static_cast<int>(s.columns.size());
     for (std::size_t m = 0; m < memos->size() && m < s.memoColumns.size(); ++m) {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, first + static_cast<int>(m)));
-      (*memos)[m] = t ? utf8ToCp1252(t) : std::string();
+      int n = sqlite3_column_bytes(st, first + static_cast<int>(m));
+      (*memos)[m] = t ? utf8ToCp1252(std::string_view(t, static_cast<std::size_t>(n))) : std::string();
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -184,7 +185,10 @@ TEST_F(TableTest, StationsStartingTogetherAddOneDefaultRecord) {
     children.push_back(spawn([&] {
       Context ctx(kvr::fixture::dictionary());
       auto& t = ctx.access<TSINGLE>();
-      if (t.open() != Level::Benign) return 1;
+      if (t.open() != Level::Benign) {
+        std::fprintf(stderr, "open: %s\n", t.errorText().c_str());
+        return 1;
+      }
       int r = t.firstOrDefault([](FileManager& fm) { static_cast<Access<TSINGLE>&>(fm).rec.INTERVAL = 7; });
       return r == Level::Benign && t.rec.INTERVAL == 7 ? 0 : 2;
     }));

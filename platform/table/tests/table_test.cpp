@@ -135,7 +135,7 @@ TEST_F(TableTest, DuplicateKeysAreRefusedWithTheKeyDescription) {
   a.rec.IDENNUMB = "ZA100";
   EXPECT_NE(a.insert(), Level::Benign);
   EXPECT_EQ(recorder->lastNumber(), 15);
-  EXPECT_EQ(recorder->last(), "Adding this record creates a duplicate entry for the key: HrdNumb + IdenNumb");
+  EXPECT_EQ(recorder->last(), "Adding this record creates a duplicate entry for the key: TAM:HrdIdenNumbK");
   EXPECT_EQ(a.errorCode(), errc::DuplicateKey);
   // Changing a record into a duplicate: message 31.
   a.rec.ANIMNUMB = 2;
@@ -625,4 +625,46 @@ TEST_F(TableTest, TwoWindowsFillingOneWorkTableKeepTheirOwnRows) {
   auto& r = report->file("TWORK");
   ASSERT_EQ(r.open(), Level::Benign);
   EXPECT_EQ(read(r), (std::vector<std::string>{"2", "7"}));
+}
+
+TEST_F(TableTest, MemosKeepEveryCharacterAndAliasesNameKeysWithTheirPrefix) {
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  a.primeRecord();
+  a.rec.ANIMNUMB = 1;
+  a.rec.STRUCTIDNO = "F";
+  a.rec.IDENNUMB = "ONE";
+  const std::string coded("A\0B\xFF\0C", 6);  // coded strings hold code 0
+  a.setMemo(0, coded);
+  ASSERT_EQ(a.insert(), Level::Benign);
+  a.primeRecord();
+  a.rec.ANIMNUMB = 1;
+  ASSERT_EQ(a.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  EXPECT_EQ(a.memo(0), coded);
+  // A duplicate through an alias is told with the key as the alias names it.
+  auto& z = ctx->access<TANIMAL99>();
+  ASSERT_EQ(z.open(), Level::Benign);
+  z.primeRecord();
+  z.rec.ANIMNUMB = 2;
+  z.rec.STRUCTIDNO = "F";
+  z.rec.IDENNUMB = "ONE";
+  EXPECT_NE(z.insert(), Level::Benign);
+  EXPECT_EQ(recorder->last(), "Adding this record creates a duplicate entry for the key: TAMZ:HrdIdenNumbK");
+}
+
+TEST_F(TableTest, ATableMissingWhenATransactionStartsIsCreatedWithIt) {
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  ASSERT_EQ(a.open(), Level::Benign);  // attaches the data folder's database
+  ASSERT_EQ(ctx->beginTransaction(), errc::None);
+  auto& p = ctx->access<TPEDNOTE>();
+  ASSERT_EQ(p.open(), Level::Benign);
+  p.primeRecord();
+  p.rec.ANIMNUMB = 1;
+  ASSERT_EQ(p.insert(), Level::Benign);
+  ctx->rollback();
+  p.close();
+  ASSERT_EQ(p.open(), Level::Benign) << "created again after the rollback took it away";
+  EXPECT_EQ(p.records(), 0);
 }

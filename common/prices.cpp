@@ -1,0 +1,108 @@
+#include "common/prices.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/errorhandler.h"
+#include "common/tableuse.h"
+#include "common/utilities.h"
+#include "tables/GUDITP99.h"
+#include "tables/GUSER16BZ.h"
+#include "tables/GUSER17AZ.h"
+#include "tables/GUSER17BZ.h"
+#include "tables/GUSER17CZ.h"
+
+namespace kvr::common {
+
+void CalcEscalation(Date from, const Dec& rate, const Dec& amount, Dec& result) {
+  // A value held in 13 digits with 2 places.
+  const Dec limit = Dec::fromRaw(9'999'999'999'999, 2);
+  Dec value = amount.round(2);
+  result = value;
+  if (from <= 0) return;  // no date: nothing to escalate from
+  std::int64_t days = static_cast<std::int64_t>(today()) - from;
+  if (days <= 0) return;
+  std::int64_t months = Dec(days).divide(Dec::fromRaw(304375, 4), 6).truncated();
+  for (std::int64_t m = 0; m < months; ++m) {
+    Dec step = value.multiply(rate, 6).divide(Dec(1200), 2);
+    Dec next = value + step;
+    if (next.abs() > limit) break;  // the value would no longer fit: it stays at the last that did
+    value = next;
+  }
+  result = value;
+}
+
+bool CalcRationPrices(Context& ctx, Date date) {
+  Use<db::GUSER17AZ> rations(ctx);
+  Use<db::GUSER17BZ> components(ctx);
+  Use<db::GUSER16BZ> costs(ctx);
+  Use<db::GUSER17CZ> prices(ctx);
+  int begun = ctx.beginTransaction(5);
+  if (begun == errc::Locked) {
+    lockNotGranted(ctx, "CalcRationPrices", 1, "GUSER17CZ", "Locked", "Unable to Logout Relevant Table(s)",
+                   "The ration prices were not worked out.");
+    return false;
+  }
+  GLOBALERRORHANDLER(ctx, "CalcRationPrices", 1, 1, begun, "GUSER17CZ", begun ? "Transaction not begun" : "",
+                     "Unable to Logout Relevant Table(s)");
+  std::vector<std::string> tooLarge;
+  rations->set(db::GUSER17AZ::FRATNUMBK);
+  while (rations->next() == Level::Benign) {
+    const std::uint32_t ration = rations.rec().FRATNUMB;
+    // The total is kept exact and rounded to 0.01 once, when it is stored.
+    Dec price;
+    components.rec().FRATNUMB = ration;
+    components.rec().MATNUMB = 0;
+    components->setRange(db::GUSER17BZ::FRATMATNUMBK, 1);
+    while (components->next() == Level::Benign) {
+      costs.rec().MATNUMB = components.rec().MATNUMB;
+      costs.rec().COSTDATE = date;
+      costs->setRange(db::GUSER16BZ::MATNUMBCOSTDATEDK, 1);
+      if (costs->next() != Level::Benign) continue;
+      price += costs.rec().COSTTON.value().multiply(components.rec().CONTPERC.value(), 9).divide(Dec(100), 9);
+    }
+    prices.rec().FRATNUMB = ration;
+    prices.rec().FRATDATE = date;
+    const bool exists = prices->tryFetch(db::GUSER17CZ::FRATNUMBDATEDK) == Level::Benign;
+    if (!exists) {
+      prices->clearBuffer();
+      prices.rec().FRATNUMB = ration;
+      prices.rec().FRATDATE = date;
+    }
+    if (!prices.rec().FRATPRICE.set(price.round(2))) {
+      tooLarge.push_back(rtrim(rations.rec().FRATIDEN.view()) + " (" + price.toString(2) + ")");
+      continue;
+    }
+    if (exists) {
+      if (prices->tryUpdate() != Level::Benign)
+        fatalTableError(ctx, "CalcRationPrices", 2, *prices, "Unable to Update Ration Price List Record");
+    } else if (prices->tryInsert() != Level::Benign) {
+      fatalTableError(ctx, "CalcRationPrices", 3, *prices, "Unable to Add Ration Price List Record");
+    }
+  }
+  if (ctx.commit() != errc::None)
+    GLOBALERRORHANDLER(ctx, "CalcRationPrices", 2, 1, -999, "GUSER17CZ", "The transaction could not be committed",
+                       "Unable to Update Ration Price List Record");
+  if (!tooLarge.empty()) {
+    std::string list;
+    for (const auto& r : tooLarge) list += "\n" + r;
+    warn("The price per ton of these rations on " + dateText(date) +
+         " does not fit the price list and was not stored:" + list);
+  }
+  return true;
+}
+
+Date GetDispItemUnitCost(Context& ctx, std::uint32_t item, Dec& unitCost) {
+  unitCost = Dec();
+  if (item == 0) return 0;
+  Use<db::GUDITP99> purchases(ctx);
+  purchases.rec().DPENNUMB = item;
+  purchases.rec().PURDATE = std::numeric_limits<Date>::max();
+  purchases->setRange(db::GUDITP99::DPENNUMBPURDATEDK, 1);
+  if (purchases->next() != Level::Benign) return 0;
+  unitCost = purchases.rec().UNITPRICE.value();
+  return purchases.rec().PURDATE;
+}
+
+}  // namespace kvr::common
