@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -197,4 +198,32 @@ TEST_F(TableTest, StationsStartingTogetherAddOneDefaultRecord) {
   auto& t = ctx->access<TSINGLE>();
   ASSERT_EQ(t.open(), Level::Benign);
   EXPECT_EQ(t.records(), 1);
+}
+
+TEST_F(TableTest, WorkerThreadsEachWithTheirOwnContextWriteTogether) {
+  { context()->access<TSET>().open(); }
+  std::vector<std::thread> workers;
+  std::atomic<int> failures{0};
+  for (int w = 0; w < 4; ++w)
+    workers.emplace_back([&] {
+      Context ctx(kvr::fixture::dictionary());
+      auto& s = ctx.access<TSET>();
+      if (s.open() != Level::Benign) {
+        ++failures;
+        return;
+      }
+      for (int i = 0; i < 25; ++i) {
+        s.primeRecord();
+        s.rec.SETNAME = "Worker";
+        if (s.insert() != Level::Benign) ++failures;
+      }
+    });
+  for (auto& t : workers) t.join();
+  EXPECT_EQ(failures, 0);
+  auto ctx = context();
+  auto& s = ctx->access<TSET>();
+  ASSERT_EQ(s.open(), Level::Benign);
+  EXPECT_EQ(s.records(), 100);
+  s.rec.SETNUMB = 100;
+  EXPECT_EQ(s.fetch(TSET::SETNUMBK), Level::Benign) << "numbers 1 to 100, each once";
 }
