@@ -1,26 +1,33 @@
-// The main program.
+// The main program: the frame from which every function of the system is
+// started. It takes no command-line arguments of its own.
 #include <QApplication>
-#include <QDir>
-#include <QMainWindow>
-#include <QMdiArea>
 
-#include "kvr01.h"
+#include "common/errorhandler.h"
+#include "main/program.h"
+
+namespace {
+
+// A failure that halts ends the operation that met it; its transaction has
+// been rolled back by the error handler. A failing table ends the program in
+// order: the event loop stops, the windows close with their procedures'
+// tables, and the frame shuts down.
+class Application : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const kvr::common::ProgramHalted& halt) {
+      if (!halt.request().operationOnly) QCoreApplication::exit(3);
+      return false;
+    }
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  Application app(argc, argv);
   QApplication::setApplicationName("VELDRA");
-  auto& env = kvr::Environment::instance();
-  env.setProgramFolder(QCoreApplication::applicationDirPath().toStdString());
-  QDir data(QDir::current().filePath("veldra-data"));
-  data.mkpath(".");
-  env.setDataFolder(data.absolutePath().toStdString());
-  kvr::db::runSettings().version = kvr::db::fcVersion();
-  kvr::db::kvr01Init(nullptr, nullptr);
-
-  QMainWindow frame;
-  frame.setWindowTitle(QString("VELDRA %1").arg(QString::fromStdString(kvr::db::runSettings().version)));
-  frame.setCentralWidget(new QMdiArea(&frame));
-  frame.resize(1024, 700);
-  frame.show();
-  return app.exec();
+  return kvr::app::programMain();
 }

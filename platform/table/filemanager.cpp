@@ -365,7 +365,22 @@ int FileManager::step(bool forward) {
       order += (order.empty() ? "" : ", ") + colName(i) + (d ? " DESC" : "");
     }
     order += std::string(order.empty() ? "" : ", ") + "\"_rid\"" + (forward ? "" : " DESC");
-    if (c.havePos) {
+    bool ascending = true;  // every free component ascends, as the row identity does
+    for (int i = c.fixed; i < n; ++i)
+      if (desc[i]) ascending = false;
+    if (c.havePos && ascending) {
+      // Strictly after the position: one comparison of the free components
+      // and the row identity, which the index seeks to directly, also in a
+      // long run of equal values.
+      std::string l = "(", r = "(";
+      for (int i = c.fixed; i < n; ++i) {
+        l += colName(i) + ", ";
+        r += "?, ";
+        binds.push_back({cols[i], false});
+      }
+      binds.push_back({-1, false});
+      terms.push_back(l + "\"_rid\") " + (forward ? ">" : "<") + " " + r + "?)");
+    } else if (c.havePos) {
       if (n > c.fixed) {
         // A seek term on the first run of components of one direction.
         int f = c.fixed;

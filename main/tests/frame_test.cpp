@@ -1,0 +1,607 @@
+// The frame on a temporary installation: first start, second start, the
+// menu tree, rights, data sets, run registration, INI files, shut-down.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+
+#include <fstream>
+
+#include "kvr01.h"
+#include "login/login.h"
+#include "login/procedures.h"
+#include "main/datasets.h"
+#include "main/folders.h"
+#include "main/globals.h"
+#include "main/menu.h"
+#include "main/startup.h"
+#include "main/tests/fixture.h"
+#include "table/environment.h"
+#include "tables/GDATA00A.h"
+#include "tables/GDATA00B.h"
+#include "tables/GDATA03A.h"
+#include "tables/GDATA03B.h"
+#include "tables/GUSER12A.h"
+#include "tables/SDATA02A.h"
+
+namespace kvrtest {
+namespace {
+
+using namespace kvr::db;
+using kvr::app::MainFrame;
+
+std::string plain(QString text) {
+  // The caption as shown: "&&" is an "&", a single "&" marks the accelerator.
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
+      continue;
+    }
+    out += text[i];
+  }
+  return out.toStdString();
+}
+
+// A procedure of the directory for the tests: a plain window.
+void registerTestProcedure() {
+  kvr::procedures().add({"TestProcedure", "TEST", "Access", [](kvr::Context&, const kvr::ProcedureCall&) {
+                           auto* w = new QWidget;
+                           w->setWindowTitle("Test Procedure");
+                           return w;
+                         }});
+}
+
+int openChildren(MainFrame& f) {
+  int n = 0;
+  for (auto* s : f.mdiArea()->subWindowList())
+    if (s->isVisible()) ++n;
+  return n;
+}
+
+class FrameTest : public MainTest {};
+
+TEST_F(FrameTest, FirstStartCreatesTheSupervisorTheDataSetAndTheRun) {
+  script_->supervisors.push_back({"ANNA", "Anna Smit", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->isVisible());
+  // The first supervisor: level 3 with the administrator flag.
+  auto anna = kvr::login::findOperator("ANNA");
+  ASSERT_TRUE(anna);
+  EXPECT_EQ(anna->level, 3);
+  EXPECT_TRUE(anna->privileged);
+  // The default data set, made without a question in the new installation.
+  EXPECT_TRUE(fs::is_directory(data()));
+  EXPECT_EQ(kvr::Environment::instance().dataFolder(), data());
+  auto ctx = kvr::db::newContext("test");
+  auto& sets = ctx->access<GDATA00A>();
+  ASSERT_EQ(sets.open(), kvr::Level::Benign);
+  sets.rec.DSNUMBER = 1;
+  ASSERT_EQ(sets.tryFetch(GDATA00A::DSNUMBERK), kvr::Level::Benign);
+  EXPECT_EQ(sets.rec.DSNAME.str(), "Not Defined");
+  EXPECT_EQ(sets.rec.DSDIRECTORY.str(), data());
+  // The run: registered in the work-file log with its work database.
+  ASSERT_EQ(f->runNumber(), 1u);
+  auto& log = ctx->access<GDATA00B>();
+  ASSERT_EQ(log.open(), kvr::Level::Benign);
+  log.rec.WFNUMB = 1;
+  ASSERT_EQ(log.tryFetch(GDATA00B::WFNUMBK), kvr::Level::Benign);
+  EXPECT_EQ(log.rec.WFUSER.str(), "ANNA");
+  EXPECT_EQ(log.rec.WF1NAME.str(), "W00000101");
+  EXPECT_EQ(log.rec.WF15NAME.str(), "W00000115");
+  EXPECT_EQ(kvr::Environment::instance().databasePath(kvr::Placement::Work, false), (program() / "W000001.db").string());
+  EXPECT_EQ(kvr::Environment::instance().fileName(kvr::Placement::Work, 15), (program() / "W00000115").string());
+  // The default parameters.
+  auto& spt = ctx->access<GDATA03A>();
+  ASSERT_EQ(spt.open(), kvr::Level::Benign);
+  spt.set(-1);
+  ASSERT_EQ(spt.next(), kvr::Level::Benign);
+  EXPECT_EQ(spt.rec.LINESPPP, 47);
+  EXPECT_EQ(spt.rec.LITERKILO.toString(), "1.0320");
+  EXPECT_EQ(spt.rec.JUNE.str(), "W");
+  auto& dir = ctx->access<SDATA02A>();
+  ASSERT_EQ(dir.open(), kvr::Level::Benign);
+  dir.set(-1);
+  ASSERT_EQ(dir.next(), kvr::Level::Benign);
+  EXPECT_EQ(dir.rec.SOCDIRIMP.str(), data() + "/SOC/IMPORT");
+  EXPECT_EQ(dir.rec.GENDIRARC.str(), data() + "/GEN/IMPORT/ARCHIVE");
+  auto& cpa = ctx->access<GDATA03B>();
+  ASSERT_EQ(cpa.open(), kvr::Level::Benign);
+  cpa.set(-1);
+  ASSERT_EQ(cpa.next(), kvr::Level::Benign);
+  EXPECT_EQ(cpa.rec.SCLREADS, 45);
+  EXPECT_EQ(kvr::app::run().sclPort, 0);
+  EXPECT_EQ(kvr::app::run().tagType, 'N');
+  // The display.
+  EXPECT_EQ(f->statusZone(3)->text().toStdString(), "ANNA");
+  EXPECT_EQ(f->statusZone(4)->text().toStdString(), kvr::app::ddmmyyyy(kvr::today()));
+  EXPECT_EQ(f->windowTitle().toStdString(), "KVR - V3.1a [Not Defined - " + data() + "]");
+  EXPECT_EQ(kvr::login::loggedOn().size(), 1u);
+  ctx.reset();
+  // The end of the run: its log record and work database go, the operator
+  // is logged out, the window's place is kept.
+  f->close();
+  EXPECT_FALSE(fs::exists(program() / "W000001.db"));
+  EXPECT_TRUE(kvr::login::loggedOn().empty());
+  auto ctx2 = kvr::db::newContext("test");
+  auto& log2 = ctx2->access<GDATA00B>();
+  ASSERT_EQ(log2.open(), kvr::Level::Benign);
+  EXPECT_EQ(log2.records(), 0);
+  ctx2.reset();
+  p->stop();
+  auto ini = fileLines(workstation() / "ZNB_KVR_001.INI");
+  EXPECT_EQ(ini.at(0), "[Main]");
+}
+
+TEST_F(FrameTest, TheIniFilesHoldExactlyTheirSectionsAndKeys) {
+  firstStart();
+  EXPECT_EQ(fileLines(program() / "KVR_PRG.INI"),
+            (std::vector<std::string>{"[DATASET]", "Herd=Not Defined", "DataPath=" + data(), "LastUsed=1"}));
+  kvr::Date d = 0;
+  kvr::Time t = 0;
+  kvr::app::programFileStamp(d, t);
+  EXPECT_EQ(fileLines(fs::path(data()) / "KVR-DATA.INI"),
+            (std::vector<std::string>{"[PROGRAM]", "ProgPath=" + program().string(), "Herd=Not Defined",
+                                      "Date=" + kvr::app::ddmmyyyy(d) + " " + kvr::app::hhmm(t) + " - V3.1a", "",
+                                      "[SYSTEM]", "Version=V3.1a"}));
+  // The installation's own settings hold the owner password, readable by
+  // the owner only.
+  auto perms = fs::status(program() / "installation.ini").permissions();
+  EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  kvr::app::InstallationSettings s;
+  std::string error;
+  ASSERT_TRUE(kvr::app::loadInstallation(program(), false, s, &error)) << error;
+  EXPECT_EQ(s.ownerPassword.size(), 64u);
+  EXPECT_EQ(s.referenceCounter, 3);
+}
+
+TEST_F(FrameTest, SecondStartLogsInAndShowsTheWholeMenuTree) {
+  firstStart();
+  script_->logins.push_back({"anna", "wrong-password"});
+  script_->logins.push_back({"anna", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(kvr::app::run().currentLogin, "ANNA");
+  // Every item of the menu bar, with its caption, its menu and its state.
+  std::vector<QMenu*> menus;
+  for (const auto& item : kvr::app::frameMenu()) {
+    QAction* a = f->action(item.control);
+    ASSERT_NE(a, nullptr) << item.text;
+    EXPECT_EQ(plain(a->text()), item.text) << item.control;
+    menus.resize(static_cast<std::size_t>(item.depth));
+    if (item.depth > 0) {
+      EXPECT_TRUE(menus.back()->actions().contains(a)) << item.text;
+    }
+    if (a->menu()) menus.push_back(a->menu());
+    if (item.hidden) {
+      EXPECT_FALSE(a->isVisible()) << item.text;
+    }
+    if (item.procedure) {
+      bool enabled = !item.disabled && kvr::procedures().has(item.procedure);
+      EXPECT_EQ(a->isEnabled(), enabled) << item.text;
+    }
+  }
+  // The bar in its order.
+  std::vector<std::string> bar;
+  for (QAction* a : f->menuBar()->actions()) bar.push_back(plain(a->text()));
+  EXPECT_EQ(bar, (std::vector<std::string>{"File", "Herd", "Animals", "Reports", "Batch", "Comms", "Feeding",
+                                           "Financial", "Utilities", "Window", "System"}));
+  // A few items deep in the tree.
+  EXPECT_EQ(plain(f->action(-212)->text()), "Request, Import & Post Transponder Numbers from DeLaval System");
+  EXPECT_EQ(plain(f->action(-27)->text()), "Semen Stock & Purchases");
+  EXPECT_TRUE(f->action(-296)->isEnabled());   // Backup VELDRA Tables: the program's own
+  EXPECT_TRUE(f->action(-298)->isEnabled());
+  EXPECT_TRUE(f->action(-5)->isEnabled());     // Browse Operators for a supervisor
+  EXPECT_TRUE(f->action(-305)->isVisible());   // System for the administrator
+  // The toolbar.
+  auto* toolbar = f->findChild<QToolBar*>("toolbar");
+  ASSERT_NE(toolbar, nullptr);
+  std::vector<std::string> tools;
+  for (QAction* a : toolbar->actions()) tools.push_back(plain(a->text()));
+  EXPECT_EQ(tools, (std::vector<std::string>{"In-Herd Female Animal Records", "Male Animal Records",
+                                             "Master Animal Records", "Backup", "Exit"}));
+  f->close();
+  p->stop();
+}
+
+TEST_F(FrameTest, AnOperatorWithoutTheRightToAWindowIsRefused) {
+  firstStart();
+  {
+    auto p = startProgram(false);
+    ASSERT_TRUE(kvr::login::addOperator({"BEN", "Ben", 1, false, true}, "ben-password"));
+    ASSERT_TRUE(kvr::login::setRights("BEN", "SelectHerdDataset", "0"));
+    ASSERT_TRUE(kvr::login::setRights("BEN", "TestProcedure", "0"));
+    p->stop();
+  }
+  registerTestProcedure();
+  script_->logins.push_back({"BEN", "ben-password"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->action(-5)->isEnabled());   // Browse Operators: level 3 only
+  EXPECT_FALSE(f->action(-305)->isVisible()); // System: administrator only
+  presenter_->clear();
+  f->accepted(kvr::app::control::SelectDataSet);
+  ASSERT_EQ(presenter_->count(), 1u);
+  EXPECT_EQ(presenter_->last().title, "Access Restricted");
+  EXPECT_EQ(kvr::Environment::instance().dataFolder(), data());
+  presenter_->clear();
+  EXPECT_EQ(f->startProcedure("TestProcedure", {}), nullptr);
+  EXPECT_EQ(presenter_->last().title, "Access Restricted");
+  EXPECT_EQ(openChildren(*f), 0);
+  f->close();
+  p->stop();
+  kvr::procedures().remove("TestProcedure");
+}
+
+TEST_F(FrameTest, AnOperatorWithoutTheRightToTheFrameDoesNotGetIt) {
+  firstStart();
+  {
+    auto p = startProgram(false);
+    ASSERT_TRUE(kvr::login::addOperator({"BEN", "Ben", 1, false, true}, "ben-password"));
+    ASSERT_TRUE(kvr::login::setRights("BEN", "Main", "0"));
+    p->stop();
+  }
+  script_->logins.push_back({"BEN", "ben-password"});
+  auto p = startProgram();
+  EXPECT_FALSE(p->frame()->isVisible());
+  EXPECT_EQ(presenter_->last().title, "Access Restricted");
+  EXPECT_TRUE(kvr::login::loggedOn().empty());
+  p->stop();
+}
+
+TEST_F(FrameTest, ACancelledLoginOpensNothing) {
+  firstStart();
+  auto p = startProgram();  // no answer: the login is cancelled
+  EXPECT_FALSE(p->frame()->isVisible());
+  EXPECT_EQ(p->frame()->runNumber(), 0u);
+  p->stop();
+}
+
+TEST_F(FrameTest, AMissingDataFolderIsOfferedForCreation) {
+  firstStart();
+  fs::remove_all(data());
+  // No: the program stops and creates nothing.
+  presenter_->queueAnswer(2);
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  EXPECT_TRUE(p->frame()->halted());
+  EXPECT_TRUE(shown("Do not Exist... Do you wish to create the Folder?"));
+  EXPECT_EQ(presenter_->last().text, "You must Create and Select a Data Folder");
+  EXPECT_FALSE(fs::exists(data()));
+  EXPECT_TRUE(kvr::login::loggedOn().empty());
+  p->stop();
+  // Yes: the folder is made with its settings file, and the program runs.
+  presenter_->clear();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto q = startProgram();
+  EXPECT_FALSE(q->frame()->halted());
+  EXPECT_TRUE(q->frame()->isVisible());
+  EXPECT_EQ(fileLines(fs::path(data()) / "KVR-DATA.INI").back(), "Version=V3.1a");
+  q->frame()->close();
+  q->stop();
+}
+
+TEST_F(FrameTest, TheDataSetIsNotSwitchedWhileAWindowIsOpen) {
+  firstStart();
+  registerTestProcedure();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  ASSERT_NE(f->startProcedure("TestProcedure", {}), nullptr);
+  EXPECT_EQ(openChildren(*f), 1);
+  presenter_->clear();
+  f->accepted(kvr::app::control::SelectDataSet);
+  ASSERT_EQ(presenter_->count(), 1u);
+  EXPECT_NE(presenter_->last().text.find("Close every open window"), std::string::npos);
+  // With the window closed the browse of the data sets opens.
+  f->mdiArea()->closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(openChildren(*f), 0);
+  bool browseSeen = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "SelectHerdDataset" && w->isVisible()) {
+        browseSeen = true;
+        w->findChild<QPushButton*>("close")->click();
+      }
+  });
+  presenter_->clear();
+  f->accepted(kvr::app::control::SelectDataSet);
+  EXPECT_TRUE(browseSeen);
+  EXPECT_EQ(kvr::Environment::instance().dataFolder(), data());
+  f->close();
+  p->stop();
+  kvr::procedures().remove("TestProcedure");
+}
+
+TEST_F(FrameTest, SelectingANewDataSetCreatesAndUpgradesItsFolder) {
+  firstStart();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  std::string folder = (root() / "herds" / "DATA002").string();
+  std::string chosen = folder;
+  ASSERT_TRUE(kvr::app::PrepareDataFolder(chosen));  // the question is answered Yes
+  EXPECT_TRUE(shown("Do not Exist... Do you wish to create the Folder?"));
+  EXPECT_TRUE(fs::is_directory(folder));
+  ASSERT_TRUE(kvr::app::ApplyDataSet(2, "Second Herd", folder));
+  EXPECT_EQ(kvr::Environment::instance().dataFolder(), folder);
+  EXPECT_EQ(kvr::app::run().folders[4], "Second Herd - " + folder);
+  EXPECT_EQ(fileLines(program() / "KVR_PRG.INI"),
+            (std::vector<std::string>{"[DATASET]", "Herd=Second Herd", "DataPath=" + folder, "LastUsed=2"}));
+  auto lines = fileLines(fs::path(folder) / "KVR-DATA.INI");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[3].rfind("Date=", 0), 0u);
+  EXPECT_EQ(lines[6], "Version=V3.1a");  // V0.0 until the upgrade ran
+  p->frame()->close();
+  p->stop();
+}
+
+TEST_F(FrameTest, AFailingUpgradeKeepsTheDataSetInUse) {
+  firstStart();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  fakeCompanions("exit 3");
+  std::string folder = (root() / "DATA003").string();
+  fs::create_directories(folder);
+  ASSERT_FALSE(kvr::app::ApplyDataSet(3, "Third Herd", folder));
+  EXPECT_TRUE(shown("ended with exit status 3"));
+  EXPECT_EQ(kvr::Environment::instance().dataFolder(), data());
+  EXPECT_EQ(fileLines(program() / "KVR_PRG.INI")[2], "DataPath=" + data());
+  EXPECT_EQ(fileLines(fs::path(folder) / "KVR-DATA.INI").back(), "Version=V0.0");
+  p->frame()->close();
+  p->stop();
+}
+
+TEST_F(FrameTest, AFailingUpgradeAtStartStopsTheProgramAndRecordsNothing) {
+  fakeCompanions("echo upgrade failed; exit 3");
+  script_->supervisors.push_back({"ANNA", "Anna Smit", "secret-pass"});
+  auto p = startProgram();
+  EXPECT_TRUE(p->frame()->halted());
+  EXPECT_FALSE(p->frame()->isVisible());
+  EXPECT_TRUE(shown("ended with exit status 3"));
+  EXPECT_TRUE(shown("upgrade failed"));  // what the program wrote
+  EXPECT_EQ(fileLines(fs::path(data()) / "KVR-DATA.INI").back(), "Version=");
+  EXPECT_TRUE(kvr::login::loggedOn().empty());
+  p->stop();
+}
+
+TEST_F(FrameTest, AMissingUpgradeProgramIsTold) {
+  fakeCompanions("");
+  script_->supervisors.push_back({"ANNA", "Anna Smit", "secret-pass"});
+  auto p = startProgram();
+  EXPECT_TRUE(p->frame()->halted());
+  EXPECT_TRUE(shown("to Upgrade the Data Tables\ndoes not exists in the program Folder:"));
+  p->stop();
+}
+
+TEST_F(FrameTest, RunNumbersFollowTheHighestAndStaleRunsAreCleaned) {
+  firstStart();
+  {
+    auto p = startProgram(false);
+    auto ctx = kvr::db::newContext("test");
+    auto& log = ctx->access<GDATA00B>();
+    ASSERT_EQ(log.open(), kvr::Level::Benign);
+    for (std::uint32_t n : {3u, 7u}) {
+      log.primeRecord();
+      log.rec.WFNUMB = n;
+      log.rec.WFUSER = "GONE";
+      log.rec.LOGDATE = kvr::today() - 1;
+      log.rec.LOGTIME = kvr::timeFromHms(8, 0);
+      ASSERT_EQ(log.insert(), kvr::Level::Benign);
+    }
+    std::ofstream(program() / "W000007.db") << "left by a crashed run";
+    std::ofstream(program() / "W000008.db") << "left under the next number";
+    log.close();
+    ctx.reset();
+    p->stop();
+  }
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  EXPECT_EQ(p->frame()->runNumber(), 8u);
+  EXPECT_FALSE(fs::exists(program() / "W000007.db"));
+  auto ctx = kvr::db::newContext("test");
+  auto& log = ctx->access<GDATA00B>();
+  ASSERT_EQ(log.open(), kvr::Level::Benign);
+  EXPECT_EQ(log.records(), 1);  // runs 3 and 7 were cleaned away
+  log.close();
+  ctx.reset();
+  p->frame()->close();
+  p->stop();
+}
+
+TEST_F(FrameTest, ABackupLaunchEndsTheProgramOnTheNextTick) {
+  firstStart();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  // Another program logged on: the launch is refused.
+  long other = kvr::login::login("ANNA", "secret-pass");
+  ASSERT_GT(other, 0);
+  f->accepted(kvr::app::control::BackupTables);
+  auto* launcher = f->findChild<QWidget*>("CreateVELDRABackup");
+  ASSERT_NE(launcher, nullptr);
+  launcher->findChild<QPushButton*>("go")->click();
+  EXPECT_TRUE(shown("There is Other Network Users using the Program."));
+  EXPECT_EQ(kvr::app::run().terminate, 0);
+  kvr::login::logout(other);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Alone: kvr99 is started and the program ends itself.
+  f->accepted(kvr::app::control::ToolBackup);
+  launcher = f->findChild<QWidget*>("CreateVELDRABackup");
+  ASSERT_NE(launcher, nullptr);
+  launcher->findChild<QPushButton*>("go")->click();
+  EXPECT_EQ(kvr::app::run().terminate, 1);
+  f->timerTick();
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_TRUE(kvr::login::loggedOn().empty());
+  p->stop();
+}
+
+TEST_F(FrameTest, TheRestoreIsForSupervisorsOnly) {
+  firstStart();
+  {
+    auto p = startProgram(false);
+    ASSERT_TRUE(kvr::login::addOperator({"BEN", "Ben", 2, false, true}, "ben-password"));
+    p->stop();
+  }
+  script_->logins.push_back({"BEN", "ben-password"});
+  auto p = startProgram();
+  p->frame()->accepted(kvr::app::control::RestoreTables);
+  EXPECT_TRUE(shown("Only users with Supervisor Status can"));
+  EXPECT_EQ(p->frame()->findChild<QWidget*>("RestoreVELDRATables"), nullptr);
+  p->frame()->close();
+  p->stop();
+}
+
+TEST_F(FrameTest, LogonAgainChangesTheOperatorAndTheMenus) {
+  firstStart();
+  {
+    auto p = startProgram(false);
+    ASSERT_TRUE(kvr::login::addOperator({"BEN", "Ben", 1, false, true}, "ben-password"));
+    p->stop();
+  }
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  EXPECT_TRUE(f->action(-305)->isVisible());
+  script_->logins.push_back({"BEN", "ben-password"});
+  f->accepted(kvr::app::control::LogonAgain);
+  EXPECT_EQ(f->statusZone(3)->text().toStdString(), "BEN");
+  EXPECT_FALSE(f->action(-305)->isVisible());
+  EXPECT_FALSE(f->action(-5)->isEnabled());
+  EXPECT_EQ(kvr::login::loggedOn().at(0).login, "BEN");
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  f->accepted(kvr::app::control::LogonAgain);
+  EXPECT_TRUE(f->action(-305)->isVisible());
+  EXPECT_TRUE(f->action(-5)->isEnabled());
+  // Ctrl+F8: the editor of the frame's access rights, for the supervisor.
+  auto* key = f->findChild<QShortcut*>();
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->key(), QKeySequence(Qt::CTRL | Qt::Key_F8));
+  emit key->activated();
+  QWidget* editor = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "RightsEditor" && w->isVisible()) editor = w;
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->windowTitle().toStdString(), "Access Rights: Main");
+  editor->close();
+  f->close();
+  p->stop();
+}
+
+TEST_F(FrameTest, AutomaticRunsStartOneAtATimeWithTheirArgument) {
+  firstStart();
+  // A stand-in for the herd composition summary: records its argument and
+  // reports its automatic compilation done.
+  std::vector<std::string> args;
+  QPointer<QWidget> window;
+  kvr::procedures().add({"BrwHerdCompositionSummary", "KVR12", "Access",
+                         [&](kvr::Context&, const kvr::ProcedureCall& call) {
+                           args.push_back(call.args.empty() ? "<none>" : call.args[0]);
+                           if (call.automaticDone) call.automaticDone();
+                           window = new QWidget;
+                           return window.data();
+                         }});
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  auto& g = kvr::app::run();
+  f->startUpChecks();
+  EXPECT_EQ(g.autoCompComp, 1);  // no snapshot yet, from day 1 of the month
+  EXPECT_EQ(g.autoCompAnal, 1);  // no analysis yet
+  f->timerTick();
+  ASSERT_EQ(args, (std::vector<std::string>{"AutoComp"}));
+  EXPECT_EQ(g.autoCompActive, 1);
+  EXPECT_EQ(g.autoCompComp, 0);
+  // While it is open nothing else starts; the menu passes a blank argument.
+  f->timerTick();
+  EXPECT_EQ(g.autoCompAnal, 1);
+  f->accepted(-99);
+  EXPECT_EQ(args.back(), "");
+  // Closed: the next due compilation is looked at (not part of this build:
+  // not due any more).
+  f->mdiArea()->closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(g.autoCompActive, 0);
+  f->timerTick();
+  EXPECT_EQ(g.autoCompAnal, 0);
+  EXPECT_EQ(args.size(), 2u);
+  f->close();
+  p->stop();
+  kvr::procedures().remove("BrwHerdCompositionSummary");
+}
+
+TEST_F(FrameTest, ScreenshotOfTheFrame) {
+  firstStart();
+  registerTestProcedure();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  f->resize(1100, 720);
+  f->accepted(kvr::app::control::BackupTables);
+  QApplication::processEvents();
+  fs::create_directories(KVR_SCREENSHOT_DIR);
+  std::string file = std::string(KVR_SCREENSHOT_DIR) + "/frame.png";
+  ASSERT_TRUE(f->grab().save(QString::fromStdString(file)));
+  EXPECT_GT(fs::file_size(file), 1000u);
+  f->close();
+  p->stop();
+  kvr::procedures().remove("TestProcedure");
+}
+
+TEST_F(FrameTest, AProgramFolderOnTheNetworkKeepsTheChoiceOfDataSetPerWorkstation) {
+  kvr::app::setNetworkProbe([this](const fs::path& p) { return p.string().rfind(program().string(), 0) == 0; });
+  script_->supervisors.push_back({"ANNA", "Anna Smit", "secret-pass"});
+  auto p = startProgram();
+  ASSERT_TRUE(p->frame()->isVisible());
+  // KVR_PRG.INI lies in the workstation's own folder.
+  EXPECT_FALSE(fs::exists(program() / "KVR_PRG.INI"));
+  EXPECT_EQ(fileLines(workstation() / "KVR_PRG.INI").at(2), "DataPath=" + data());
+  // A chosen data set is taken beside the program folder.
+  std::string chosen = "/elsewhere/herds/DATA002";
+  ASSERT_TRUE(kvr::app::PrepareDataFolder(chosen));
+  EXPECT_EQ(chosen, (root() / "DATA002").string());
+  std::string noSlash = "DATA003";
+  EXPECT_FALSE(kvr::app::PrepareDataFolder(noSlash));
+  EXPECT_TRUE(shown("Unable to Generate the Selected Server Folder Name"));
+  // Backups are made on the machine that holds the tables only.
+  p->frame()->accepted(kvr::app::control::BackupTables);
+  EXPECT_TRUE(shown("The Backup Function cannot be Executed from a Work Station!"));
+  p->frame()->close();
+  p->stop();
+  kvr::app::setNetworkProbe({});
+}
+
+TEST_F(FrameTest, ScreenshotOfTheFirstSupervisorDialog) {
+  kvr::login::DialogPrompter prompter;
+  std::string file = std::string(KVR_SCREENSHOT_DIR) + "/first-supervisor.png";
+  fs::create_directories(KVR_SCREENSHOT_DIR);
+  bool saved = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* d = QApplication::activeModalWidget()) {
+      saved = d->grab().save(QString::fromStdString(file));
+      d->close();
+    }
+  });
+  kvr::login::NewSupervisor ns;
+  EXPECT_FALSE(prompter.firstSupervisor(ns, "The password must have at least 8 characters."));
+  EXPECT_TRUE(saved);
+}
+
+}  // namespace
+}  // namespace kvrtest

@@ -1,0 +1,566 @@
+#include "login/dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <mutex>
+
+#include "core/errors.h"
+#include "login/login.h"
+
+namespace kvr::login {
+
+namespace {
+
+std::mutex prompterMutex;
+std::shared_ptr<Prompter> currentPrompter;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s(const QString& q) { return q.toStdString(); }
+
+QLabel* problemLabel(const std::string& problem) {
+  auto* l = new QLabel(q(problem));
+  l->setObjectName("problem");
+  l->setWordWrap(true);
+  l->setStyleSheet("color: #b00000;");
+  l->setVisible(!problem.empty());
+  return l;
+}
+
+QLineEdit* passwordEdit(const char* name) {
+  auto* e = new QLineEdit;
+  e->setObjectName(name);
+  e->setEchoMode(QLineEdit::Password);
+  e->setMaxLength(static_cast<int>(kMaxPasswordLength));
+  return e;
+}
+
+QLineEdit* loginEdit() {
+  auto* e = new QLineEdit;
+  e->setObjectName("login");
+  e->setMaxLength(static_cast<int>(kMaxLoginLength));
+  return e;
+}
+
+void info(const std::string& title, const std::string& text) {
+  kvr::globalErrors().messageBox(title, text, kvr::Icon::Information);
+}
+
+}  // namespace
+
+Prompter::~Prompter() = default;
+
+// ---- dialogs of the prompter ----
+
+bool DialogPrompter::firstSupervisor(NewSupervisor& out, const std::string& problem) {
+  QDialog d(parent_);
+  d.setWindowTitle("Create the First Supervisor");
+  auto* v = new QVBoxLayout(&d);
+  auto* intro = new QLabel(
+      "No operator is registered in this installation yet.\n"
+      "Create the first supervisor: this operator can then add the other\n"
+      "operators and give them their access rights.");
+  v->addWidget(intro);
+  auto* f = new QFormLayout;
+  auto* login = loginEdit();
+  login->setText(q(out.login));
+  auto* name = new QLineEdit(q(out.name));
+  name->setObjectName("name");
+  name->setMaxLength(static_cast<int>(kMaxNameLength));
+  auto* pw = passwordEdit("password");
+  auto* pw2 = passwordEdit("repeat");
+  f->addRow("Login name:", login);
+  f->addRow("Full name:", name);
+  f->addRow("Password:", pw);
+  f->addRow("Repeat password:", pw2);
+  v->addLayout(f);
+  auto* prob = problemLabel(problem);
+  v->addWidget(prob);
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  v->addWidget(bb);
+  QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  QObject::connect(bb, &QDialogButtonBox::accepted, &d, [&] {
+    if (pw->text() != pw2->text()) {
+      prob->setText("The two passwords differ.");
+      prob->setVisible(true);
+      return;
+    }
+    d.accept();
+  });
+  if (d.exec() != QDialog::Accepted) return false;
+  out.login = s(login->text().trimmed());
+  out.name = s(name->text().trimmed());
+  out.password = s(pw->text());
+  return true;
+}
+
+bool DialogPrompter::credentials(const std::string& title, std::string& login, std::string& password,
+                                 const std::string& problem) {
+  QDialog d(parent_);
+  d.setWindowTitle(q(title));
+  auto* v = new QVBoxLayout(&d);
+  auto* f = new QFormLayout;
+  auto* l = loginEdit();
+  l->setText(q(login));
+  auto* p = passwordEdit("password");
+  f->addRow("Login name:", l);
+  f->addRow("Password:", p);
+  v->addLayout(f);
+  v->addWidget(problemLabel(problem));
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  v->addWidget(bb);
+  QObject::connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  if (!login.empty()) p->setFocus();
+  if (d.exec() != QDialog::Accepted) return false;
+  login = s(l->text().trimmed());
+  password = s(p->text());
+  return true;
+}
+
+bool DialogPrompter::passwordChange(std::string& oldPassword, std::string& newPassword, const std::string& problem) {
+  QDialog d(parent_);
+  d.setWindowTitle("Change Password");
+  auto* v = new QVBoxLayout(&d);
+  auto* f = new QFormLayout;
+  auto* o = passwordEdit("old");
+  auto* n = passwordEdit("new");
+  auto* n2 = passwordEdit("repeat");
+  f->addRow("Present password:", o);
+  f->addRow("New password:", n);
+  f->addRow("Repeat new password:", n2);
+  v->addLayout(f);
+  auto* prob = problemLabel(problem);
+  v->addWidget(prob);
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  v->addWidget(bb);
+  QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  QObject::connect(bb, &QDialogButtonBox::accepted, &d, [&] {
+    if (n->text() != n2->text()) {
+      prob->setText("The two new passwords differ.");
+      prob->setVisible(true);
+      return;
+    }
+    d.accept();
+  });
+  if (d.exec() != QDialog::Accepted) return false;
+  oldPassword = s(o->text());
+  newPassword = s(n->text());
+  return true;
+}
+
+void setPrompter(std::shared_ptr<Prompter> p) {
+  std::lock_guard<std::mutex> lock(prompterMutex);
+  currentPrompter = std::move(p);
+}
+
+Prompter& prompter() {
+  std::lock_guard<std::mutex> lock(prompterMutex);
+  if (!currentPrompter) currentPrompter = std::make_shared<DialogPrompter>();
+  return *currentPrompter;
+}
+
+// ---- login, logon again, change password ----
+
+void startLeaseTimer(QObject* owner) {
+  static QPointer<QTimer> timer;
+  if (timer) return;
+  QObject* parent = owner ? owner : static_cast<QObject*>(QCoreApplication::instance());
+  if (!parent) return;
+  timer = new QTimer(parent);
+  timer->setInterval(std::max(1, leaseSeconds() * 1000 / 3));
+  QObject::connect(timer, &QTimer::timeout, [] { renewLeases(); });
+  timer->start();
+}
+
+long loginText(int attempts) {
+  std::string problem;
+  if (!hasOperators()) {
+    NewSupervisor ns;
+    for (;;) {
+      if (!prompter().firstSupervisor(ns, problem)) return 0;
+      Operator op;
+      op.login = ns.login;
+      op.name = ns.name;
+      op.level = kSupervisorLevel;
+      op.privileged = true;
+      std::string error;
+      if (addOperator(op, ns.password, &error)) {
+        long app = login(ns.login, ns.password, &error);
+        if (app) startLeaseTimer();
+        else kvr::globalErrors().messageBox("Login", error, kvr::Icon::Exclamation);
+        return app;
+      }
+      problem = error;
+      ns.password.clear();
+    }
+  }
+  std::string title = setup().appName.empty() ? std::string("Login") : setup().appName + " | Veldrana";
+  std::string name;
+  for (int i = 0; i < std::max(1, attempts); ++i) {
+    std::string password;
+    if (!prompter().credentials(title, name, password, problem)) return 0;
+    long app = login(name, password, &problem);
+    if (app) {
+      startLeaseTimer();
+      return app;
+    }
+  }
+  kvr::globalErrors().messageBox("Login", "The login was refused: " + problem, kvr::Icon::Exclamation);
+  return 0;
+}
+
+bool changeLoginEx(long app, int attempts) {
+  std::string problem;
+  std::string name;
+  for (int i = 0; i < std::max(1, attempts); ++i) {
+    std::string password;
+    if (!prompter().credentials("Logon Again", name, password, problem)) return false;
+    if (relogin(app, name, password, &problem)) return true;
+  }
+  kvr::globalErrors().messageBox("Logon Again", "The login was refused: " + problem, kvr::Icon::Exclamation);
+  return false;
+}
+
+bool changePassword(long app) {
+  std::string login = currentLogin(app);
+  if (login.empty()) return false;
+  std::string problem;
+  for (;;) {
+    std::string oldPw, newPw;
+    if (!prompter().passwordChange(oldPw, newPw, problem)) return false;
+    if (!verifyPassword(login, oldPw)) {
+      problem = "The present password is not right.";
+      continue;
+    }
+    if (oldPw == newPw) {
+      problem = "The new password must differ from the present one.";
+      continue;
+    }
+    if (setPassword(login, newPw, &problem)) {
+      info("Change Password", "The password of " + login + " was changed.");
+      return true;
+    }
+  }
+}
+
+// ---- operators browse ----
+
+namespace {
+
+// The form of one operator: insert (login and password required) or change
+// (password optional: a new one replaces the old).
+class OperatorForm : public QDialog {
+ public:
+  OperatorForm(long app, const Operator* existing, QWidget* parent) : QDialog(parent), app_(app), insert_(!existing) {
+    setWindowTitle(insert_ ? "Add a new Operator" : "Change the Operator");
+    auto* v = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    login_ = loginEdit();
+    name_ = new QLineEdit;
+    name_->setObjectName("name");
+    name_->setMaxLength(static_cast<int>(kMaxNameLength));
+    level_ = new QSpinBox;
+    level_->setObjectName("level");
+    level_->setRange(kLowestLevel, kSupervisorLevel);
+    privileged_ = new QCheckBox(kPrivilegedCaption);
+    privileged_->setObjectName("privileged");
+    active_ = new QCheckBox("May log in");
+    active_->setObjectName("active");
+    active_->setChecked(true);
+    pw_ = passwordEdit("password");
+    pw2_ = passwordEdit("repeat");
+    f->addRow("Login name:", login_);
+    f->addRow("Full name:", name_);
+    f->addRow("Level (3 = supervisor):", level_);
+    f->addRow("", privileged_);
+    f->addRow("", active_);
+    f->addRow(insert_ ? "Password:" : "New password (blank: unchanged):", pw_);
+    f->addRow("Repeat password:", pw2_);
+    v->addLayout(f);
+    problem_ = problemLabel({});
+    v->addWidget(problem_);
+    auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    v->addWidget(bb);
+    connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(bb, &QDialogButtonBox::accepted, this, [this] { save(); });
+    if (existing) {
+      login_->setText(q(existing->login));
+      login_->setReadOnly(true);
+      name_->setText(q(existing->name));
+      level_->setValue(existing->level);
+      privileged_->setChecked(existing->privileged);
+      active_->setChecked(existing->active);
+    }
+    // Only an administrator sets the administrator flag.
+    privileged_->setEnabled(isPrivileged(app_));
+  }
+
+ private:
+  void fail(const std::string& text) {
+    problem_->setText(q(text));
+    problem_->setVisible(true);
+  }
+  void save() {
+    if (pw_->text() != pw2_->text()) return fail("The two passwords differ.");
+    Operator op;
+    op.login = s(login_->text().trimmed());
+    op.name = s(name_->text().trimmed());
+    op.level = level_->value();
+    op.privileged = privileged_->isChecked();
+    op.active = active_->isChecked();
+    std::string error;
+    if (insert_) {
+      if (!addOperator(op, s(pw_->text()), &error)) return fail(error);
+    } else {
+      if (!pw_->text().isEmpty()) {
+        if (auto p = checkPassword(s(pw_->text())); !p.empty()) return fail(p);
+      }
+      if (!changeOperator(op, &error)) return fail(error);
+      if (!pw_->text().isEmpty() && !setPassword(op.login, s(pw_->text()), &error)) return fail(error);
+    }
+    accept();
+  }
+
+  long app_;
+  bool insert_;
+  QLineEdit *login_, *name_, *pw_, *pw2_;
+  QSpinBox* level_;
+  QCheckBox *privileged_, *active_;
+  QLabel* problem_;
+};
+
+class OperatorBrowse : public QDialog {
+ public:
+  OperatorBrowse(long app, QWidget* parent) : QDialog(parent), app_(app) {
+    setObjectName("OperatorBrowse");
+    setWindowTitle("Browse Operators");
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* v = new QVBoxLayout(this);
+    table_ = new QTableWidget(0, 5);
+    table_->setObjectName("operators");
+    table_->setHorizontalHeaderLabels({"Login", "Name", "Level", "Administrator", "May log in"});
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->hide();
+    v->addWidget(table_);
+    auto* h = new QHBoxLayout;
+    auto add = [&](const char* text, const char* name, auto fn) {
+      auto* b = new QPushButton(text);
+      b->setObjectName(name);
+      connect(b, &QPushButton::clicked, this, fn);
+      h->addWidget(b);
+      return b;
+    };
+    add("&Insert", "insert", [this] { edit(true); });
+    add("&Change", "change", [this] { edit(false); });
+    add("&Delete", "delete", [this] { remove(); });
+    h->addStretch();
+    add("Close", "close", [this] { close(); });
+    v->addLayout(h);
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { edit(false); });
+    resize(560, 360);
+    refresh();
+  }
+
+  void refresh() {
+    auto ops = operators();
+    table_->setRowCount(static_cast<int>(ops.size()));
+    for (int r = 0; r < static_cast<int>(ops.size()); ++r) {
+      const auto& o = ops[static_cast<std::size_t>(r)];
+      table_->setItem(r, 0, new QTableWidgetItem(q(o.login)));
+      table_->setItem(r, 1, new QTableWidgetItem(q(o.name)));
+      table_->setItem(r, 2, new QTableWidgetItem(QString::number(o.level)));
+      table_->setItem(r, 3, new QTableWidgetItem(o.privileged ? "Yes" : ""));
+      table_->setItem(r, 4, new QTableWidgetItem(o.active ? "Yes" : "No"));
+    }
+    if (table_->rowCount() > 0 && table_->currentRow() < 0) table_->selectRow(0);
+  }
+
+ private:
+  std::string selected() const {
+    int r = table_->currentRow();
+    if (r < 0 || !table_->item(r, 0)) return {};
+    return s(table_->item(r, 0)->text());
+  }
+  void edit(bool insert) {
+    if (currentLevel(app_) != kSupervisorLevel) return secwinMessage("AccessRestricted");
+    std::optional<Operator> op;
+    if (!insert) {
+      op = findOperator(selected());
+      if (!op) return;
+    }
+    OperatorForm f(app_, op ? &*op : nullptr, this);
+    if (f.exec() == QDialog::Accepted) refresh();
+  }
+  void remove() {
+    if (currentLevel(app_) != kSupervisorLevel) return secwinMessage("AccessRestricted");
+    std::string login = selected();
+    if (login.empty()) return;
+    int answer = kvr::globalErrors().messageBox("Delete Operator", "Delete the operator " + login + "?",
+                                                kvr::Icon::Question, {"Yes", "No"}, 2);
+    if (answer != 1) return;
+    std::string error;
+    if (!removeOperator(login, &error)) kvr::globalErrors().messageBox("Delete Operator", error, kvr::Icon::Exclamation);
+    refresh();
+  }
+
+  long app_;
+  QTableWidget* table_;
+};
+
+// ---- access-rights editor ----
+
+class RightsEditor : public QDialog {
+ public:
+  RightsEditor(std::string procedure, QWidget* parent) : QDialog(parent), procedure_(std::move(procedure)) {
+    setObjectName("RightsEditor");
+    setWindowTitle(q("Access Rights: " + procedure_));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* v = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    operator_ = new QComboBox;
+    operator_->setObjectName("operator");
+    for (const auto& o : operators()) operator_->addItem(q(o.login + (o.name.empty() ? "" : " - " + o.name)), q(o.login));
+    f->addRow("Operator:", operator_);
+    v->addLayout(f);
+    auto* note = new QLabel("An operator with the administrator flag holds every right.");
+    v->addWidget(note);
+    for (const auto& item : accessItems(procedure_)) {
+      auto* c = new QCheckBox(q(item));
+      c->setObjectName(q("item:" + item));
+      boxes_.push_back(c);
+      v->addWidget(c);
+    }
+    auto* h = new QHBoxLayout;
+    auto* save = new QPushButton("&Save");
+    save->setObjectName("save");
+    auto* closeB = new QPushButton("Close");
+    closeB->setObjectName("close");
+    h->addStretch();
+    h->addWidget(save);
+    h->addWidget(closeB);
+    v->addLayout(h);
+    connect(operator_, &QComboBox::currentIndexChanged, this, [this] { load(); });
+    connect(save, &QPushButton::clicked, this, [this] { store(); });
+    connect(closeB, &QPushButton::clicked, this, &QWidget::close);
+    load();
+  }
+
+ private:
+  std::string login() const { return s(operator_->currentData().toString()); }
+  void load() {
+    std::string r = rightsOf(login(), procedure_);
+    for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setChecked(r[i] == '1');
+  }
+  void store() {
+    std::string r = rightsOf(login(), procedure_);
+    for (std::size_t i = 0; i < boxes_.size(); ++i) r[i] = boxes_[i]->isChecked() ? '1' : '0';
+    std::string error;
+    if (!setRights(login(), procedure_, r, &error))
+      kvr::globalErrors().messageBox("Access Rights", error, kvr::Icon::Exclamation);
+  }
+
+  std::string procedure_;
+  QComboBox* operator_;
+  std::vector<QCheckBox*> boxes_;
+};
+
+// ---- Who is on Network ----
+
+class WhoIsOn : public QDialog {
+ public:
+  explicit WhoIsOn(QWidget* parent) : QDialog(parent) {
+    setObjectName("WhoIsOnNetwork");
+    setWindowTitle("Who is on Network");
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* v = new QVBoxLayout(this);
+    table_ = new QTableWidget(0, 5);
+    table_->setObjectName("loggedOn");
+    table_->setHorizontalHeaderLabels({"Login", "Name", "Workstation", "Logged on", "Run"});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->hide();
+    v->addWidget(table_);
+    auto* h = new QHBoxLayout;
+    auto* refreshB = new QPushButton("&Refresh");
+    refreshB->setObjectName("refresh");
+    auto* closeB = new QPushButton("Close");
+    closeB->setObjectName("close");
+    h->addStretch();
+    h->addWidget(refreshB);
+    h->addWidget(closeB);
+    v->addLayout(h);
+    connect(refreshB, &QPushButton::clicked, this, [this] { refresh(); });
+    connect(closeB, &QPushButton::clicked, this, &QWidget::close);
+    auto* t = new QTimer(this);
+    t->setInterval(std::max(1000, leaseSeconds() * 500));
+    connect(t, &QTimer::timeout, this, [this] { refresh(); });
+    t->start();
+    resize(600, 300);
+    refresh();
+  }
+  void refresh() {
+    auto list = loggedOn();
+    table_->setRowCount(static_cast<int>(list.size()));
+    for (int r = 0; r < static_cast<int>(list.size()); ++r) {
+      const auto& p = list[static_cast<std::size_t>(r)];
+      table_->setItem(r, 0, new QTableWidgetItem(q(p.login)));
+      table_->setItem(r, 1, new QTableWidgetItem(q(p.name)));
+      table_->setItem(r, 2, new QTableWidgetItem(q(p.host)));
+      table_->setItem(r, 3, new QTableWidgetItem(QDateTime::fromSecsSinceEpoch(p.started).toString("dd/MM/yyyy hh:mm")));
+      table_->setItem(r, 4, new QTableWidgetItem(p.runNumber ? QString::number(p.runNumber) : QString()));
+    }
+  }
+
+ private:
+  QTableWidget* table_;
+};
+
+}  // namespace
+
+QWidget* operatorBrowse(long app, QWidget* parent) {
+  if (currentLevel(app) != kSupervisorLevel) {
+    secwinMessage("AccessRestricted");
+    return nullptr;
+  }
+  auto* w = new OperatorBrowse(app, parent);
+  w->show();
+  return w;
+}
+
+QWidget* setAccess(long app, std::string_view procedure, std::string_view items, QWidget* parent) {
+  registerAccessItems(procedure, items);
+  if (currentLevel(app) != kSupervisorLevel) {
+    secwinMessage("AccessRestricted");
+    return nullptr;
+  }
+  auto* w = new RightsEditor(std::string(procedure), parent);
+  w->show();
+  return w;
+}
+
+QWidget* currentlyLoggedIn(QWidget* parent) {
+  auto* w = new WhoIsOn(parent);
+  w->show();
+  return w;
+}
+
+}  // namespace kvr::login

@@ -1,0 +1,173 @@
+// The login's windows and the login sequence, with a scripted prompter.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <deque>
+#include <filesystem>
+
+#include "core/errors.h"
+#include "login/dialogs.h"
+#include "login/login.h"
+
+namespace fs = std::filesystem;
+using namespace kvr::login;
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "kvrlogin_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+// Answers the login's questions from a script; an empty script cancels.
+class Script : public Prompter {
+ public:
+  std::deque<NewSupervisor> supervisors;
+  std::deque<std::pair<std::string, std::string>> logins;
+  std::deque<std::pair<std::string, std::string>> changes;
+  std::vector<std::string> problems;
+  bool firstSupervisor(NewSupervisor& out, const std::string& problem) override {
+    problems.push_back(problem);
+    if (supervisors.empty()) return false;
+    out = supervisors.front();
+    supervisors.pop_front();
+    return true;
+  }
+  bool credentials(const std::string&, std::string& login, std::string& password, const std::string& problem) override {
+    problems.push_back(problem);
+    if (logins.empty()) return false;
+    std::tie(login, password) = logins.front();
+    logins.pop_front();
+    return true;
+  }
+  bool passwordChange(std::string& o, std::string& n, const std::string& problem) override {
+    problems.push_back(problem);
+    if (changes.empty()) return false;
+    std::tie(o, n) = changes.front();
+    changes.pop_front();
+    return true;
+  }
+};
+
+class LoginWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    char tmpl[] = "/tmp/kvrlogin-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    kvr::login::Setup s;
+    s.database = dir_ / "login.db";
+    s.appName = "VELDRA KVR";
+    ASSERT_TRUE(open(s));
+    script_ = std::make_shared<Script>();
+    setPrompter(script_);
+    presenter_ = std::make_shared<kvr::RecordingPresenter>();
+    kvr::globalErrors().setPresenter(presenter_);
+  }
+  void TearDown() override {
+    kvr::globalErrors().setPresenter(nullptr);
+    setPrompter(nullptr);
+    closeTables();
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  std::shared_ptr<Script> script_;
+  std::shared_ptr<kvr::RecordingPresenter> presenter_;
+};
+
+TEST_F(LoginWindows, FirstStartCreatesTheFirstSupervisor) {
+  script_->supervisors.push_back({"ANNA", "Anna Smit", "short"});       // refused: too short
+  script_->supervisors.push_back({"ANNA", "Anna Smit", "long enough"});
+  long a = loginText();
+  ASSERT_GT(a, 0);
+  ASSERT_EQ(script_->problems.size(), 2u);
+  EXPECT_TRUE(script_->problems[0].empty());
+  EXPECT_NE(script_->problems[1].find("at least 8"), std::string::npos);
+  auto op = findOperator("ANNA");
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->level, kSupervisorLevel);
+  EXPECT_TRUE(op->privileged);
+  EXPECT_EQ(currentLogin(a), "ANNA");
+}
+
+TEST_F(LoginWindows, CancelledFirstStartCreatesNobody) {
+  EXPECT_EQ(loginText(), 0);
+  EXPECT_FALSE(hasOperators());
+}
+
+TEST_F(LoginWindows, WrongPasswordsEndTheLogin) {
+  Operator o{"BEN", "Ben", 1, false, true};
+  ASSERT_TRUE(addOperator(o, "password2"));
+  for (int i = 0; i < 3; ++i) script_->logins.push_back({"BEN", "nope-nope"});
+  EXPECT_EQ(loginText(3), 0);
+  ASSERT_EQ(presenter_->count(), 1u);
+  EXPECT_NE(presenter_->last().text.find("refused"), std::string::npos);
+  script_->logins.push_back({"BEN", "password2"});
+  EXPECT_GT(loginText(3), 0);
+}
+
+TEST_F(LoginWindows, ChangePasswordChecksThePresentOne) {
+  Operator o{"BEN", "Ben", 1, false, true};
+  ASSERT_TRUE(addOperator(o, "password2"));
+  long a = login("BEN", "password2");
+  script_->changes.push_back({"wrong-one", "password9"});
+  script_->changes.push_back({"password2", "password9"});
+  EXPECT_TRUE(changePassword(a));
+  EXPECT_NE(script_->problems[1].find("not right"), std::string::npos);
+  EXPECT_TRUE(verifyPassword("BEN", "password9"));
+  EXPECT_FALSE(verifyPassword("BEN", "password2"));
+}
+
+TEST_F(LoginWindows, OperatorsBrowseAndRightsEditorAreForSupervisors) {
+  ASSERT_TRUE(addOperator({"ANNA", "Anna", 3, true, true}, "password1"));
+  ASSERT_TRUE(addOperator({"BEN", "Ben", 1, false, true}, "password2"));
+  long ben = login("BEN", "password2");
+  long anna = login("ANNA", "password1");
+  EXPECT_EQ(operatorBrowse(ben), nullptr);
+  EXPECT_EQ(setAccess(ben, "Main", "Access|BrowseOpr"), nullptr);
+  ASSERT_EQ(presenter_->count(), 2u);
+  EXPECT_EQ(presenter_->last().title, "Access Restricted");
+
+  QWidget* browse = operatorBrowse(anna);
+  ASSERT_NE(browse, nullptr);
+  auto* table = browse->findChild<QTableWidget*>("operators");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->item(1, 0)->text(), "BEN");
+  browse->close();
+
+  QWidget* editor = setAccess(anna, "Main", "Access|BrowseOpr" + std::string(248, '|'));
+  ASSERT_NE(editor, nullptr);
+  auto* who = editor->findChild<QComboBox*>("operator");
+  who->setCurrentIndex(who->findData("BEN"));
+  auto* browseOpr = editor->findChild<QCheckBox*>("item:BrowseOpr");
+  ASSERT_NE(browseOpr, nullptr);
+  EXPECT_TRUE(browseOpr->isChecked());
+  browseOpr->setChecked(false);
+  editor->findChild<QPushButton*>("save")->click();
+  EXPECT_TRUE(allowed(ben, "Main", 1));
+  EXPECT_FALSE(allowed(ben, "Main", 2));
+  editor->close();
+}
+
+TEST_F(LoginWindows, WhoIsOnNetworkListsTheSessions) {
+  ASSERT_TRUE(addOperator({"ANNA", "Anna", 3, true, true}, "password1"));
+  long anna = login("ANNA", "password1");
+  setRunNumber(anna, 12);
+  QWidget* w = currentlyLoggedIn();
+  auto* table = w->findChild<QTableWidget*>("loggedOn");
+  ASSERT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(table->item(0, 0)->text(), "ANNA");
+  EXPECT_EQ(table->item(0, 4)->text(), "12");
+  w->close();
+}
+
+}  // namespace

@@ -1,0 +1,701 @@
+#include "ui/browsemodel.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <limits>
+
+#include "core/text.h"
+#include "table/fieldio.h"
+#include "ui/icons.h"
+#include "ui/qtext.h"
+
+namespace kvr::ui {
+
+namespace {
+
+// The Windows-1252 character whose stored (UTF-8) form sorts last.
+char highestTextByte()
+{
+    static const char best = [] {
+        unsigned char b = 0xFF;
+        std::string top = kvr::cp1252ToUtf8(std::string(1, static_cast<char>(b)));
+        for (int c = 0x20; c <= 0xFF; ++c) {
+            std::string u = kvr::cp1252ToUtf8(std::string(1, static_cast<char>(c)));
+            if (std::lexicographical_compare(top.begin(), top.end(), u.begin(), u.end(),
+                                             [](char x, char y) {
+                                                 return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                                             })) {
+                top = u;
+                b = static_cast<unsigned char>(c);
+            }
+        }
+        return static_cast<char>(b);
+    }();
+    return best;
+}
+
+template<class T>
+void put(void* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Gives a field the lowest or highest value it can hold.
+void setExtreme(const kvr::FieldDef& f, void* buf, bool high)
+{
+    void* p = kvr::fieldio::at(f, buf, 0);
+    switch (f.type) {
+    case kvr::FieldType::String:
+        if (high)
+            std::memset(p, highestTextByte(), f.length);
+        else
+            std::memset(p, ' ', f.length);
+        break;
+    case kvr::FieldType::CString:
+    case kvr::FieldType::PString:
+        std::memset(p, 0, f.length);
+        if (high && f.length > 1)
+            std::memset(p, highestTextByte(), f.length - 1u);
+        break;
+    case kvr::FieldType::Byte: put<std::uint8_t>(p, high ? 255 : 0); break;
+    case kvr::FieldType::Short: put<std::int16_t>(p, high ? INT16_MAX : INT16_MIN); break;
+    case kvr::FieldType::UShort: put<std::uint16_t>(p, high ? UINT16_MAX : 0); break;
+    case kvr::FieldType::Long: put<std::int32_t>(p, high ? INT32_MAX : INT32_MIN); break;
+    case kvr::FieldType::ULong: put<std::uint32_t>(p, high ? UINT32_MAX : 0); break;
+    case kvr::FieldType::Date:
+    case kvr::FieldType::Time: put<std::int32_t>(p, high ? INT32_MAX : 0); break;
+    case kvr::FieldType::SReal: put<float>(p, high ? FLT_MAX : -FLT_MAX); break;
+    case kvr::FieldType::Real: put<double>(p, high ? DBL_MAX : -DBL_MAX); break;
+    case kvr::FieldType::Decimal: {
+        int digits = std::min(2 * f.length - 1, 18);
+        std::int64_t max = 1;
+        for (int i = 0; i < digits; ++i)
+            max *= 10;
+        --max;
+        put<std::int64_t>(p, high ? max : -max);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+// ---- RowView -----------------------------------------------------------------
+
+const kvr::FileManager& RowView::primary() const { return model_.rd(); }
+
+const kvr::FileManager& RowView::file(const kvr::TableDef& table) const { return model_.reader_->file(table); }
+
+bool RowView::matched(const kvr::TableDef& joined) const
+{
+    const auto& joins = model_.joins_;
+    for (std::size_t j = 0; j < joins.size(); ++j)
+        if (joins[j].table == &joined)
+            return model_.reader_->file(joined).currentRid() != 0;
+    return true;
+}
+
+std::string RowView::text(FieldRef f) const
+{
+    const kvr::TableDef& t = f.table ? *f.table : model_.primary_;
+    if (f.table && !matched(t))
+        return {};
+    return file(t).fieldText(f.field, f.element);
+}
+
+std::int64_t RowView::integer(FieldRef f) const
+{
+    const kvr::TableDef& t = f.table ? *f.table : model_.primary_;
+    if (f.table && !matched(t))
+        return 0;
+    const kvr::FileManager& fm = file(t);
+    const kvr::TableDef& b = fm.base();
+    if (f.field < 0 || f.field >= b.fieldCount)
+        return 0;
+    return kvr::fieldio::toInteger(b.fields[f.field], fm.buffer(), f.element);
+}
+
+// ---- BrowseModel -----------------------------------------------------------------
+
+BrowseModel::BrowseModel(kvr::Context& context, const kvr::TableDef& primary, QObject* parent)
+    : QAbstractTableModel(parent),
+      ctx_(context),
+      primary_(primary),
+      reader_(std::make_unique<kvr::Context>(context.dictionary(), &context.errors()))
+{
+    reader_->procedure = context.procedure;
+    // The rows of the run's work tables belong to the procedure that wrote
+    // them; the reader reads the procedure's rows.
+    reader_->shareWorkWith(context);
+    if (primary.baseTable().keyCount == 0)
+        key_ = -1;
+}
+
+BrowseModel::~BrowseModel() { close(); }
+
+kvr::FileManager& BrowseModel::rd() const { return reader_->file(primary_); }
+
+int BrowseModel::addJoin(JoinDef join)
+{
+    joins_.push_back(std::move(join));
+    return static_cast<int>(joins_.size()) - 1;
+}
+
+int BrowseModel::addColumn(ColumnDef column)
+{
+    beginInsertColumns({}, columns(), columns());
+    columns_.push_back(std::move(column));
+    endInsertColumns();
+    return columns() - 1;
+}
+
+void BrowseModel::setOrder(int key, int rangeParts, bool reversed)
+{
+    const kvr::TableDef& b = primary_.baseTable();
+    key_ = key >= 0 && key < b.keyCount ? key : -1;
+    const int parts = key_ >= 0 ? b.keys[key_].partCount : 0;
+    rangeParts_ = std::clamp(rangeParts, 0, parts);
+    reversed_ = reversed;
+    readerAt_ = ReaderAt::Unknown;
+}
+
+void BrowseModel::setPageSize(int rows)
+{
+    pageSize_ = std::max(rows, 4);
+    maxRows_ = pageSize_ * 4;
+}
+
+bool BrowseModel::open()
+{
+    if (opened_)
+        return true;
+    reader_->procedure = ctx_.procedure;
+    kvr::FileManager& p = rd();
+    p.setOpenMode(kvr::kOpenReadWriteDenyNone);
+    if (p.tryOpen() != kvr::Level::Benign) {
+        error_ = p.errorText();
+        return false;
+    }
+    for (const JoinDef& j : joins_) {
+        kvr::FileManager& f = reader_->file(*j.table);
+        f.setOpenMode(kvr::kOpenReadWriteDenyNone);
+        if (f.tryOpen() != kvr::Level::Benign) {
+            error_ = f.errorText();
+            for (const JoinDef& k : joins_) {
+                if (&k == &j)
+                    break;
+                reader_->file(*k.table).close();
+            }
+            p.close();
+            return false;
+        }
+    }
+    opened_ = true;
+    return true;
+}
+
+void BrowseModel::close()
+{
+    if (!opened_)
+        return;
+    for (const JoinDef& j : joins_)
+        reader_->file(*j.table).close();
+    rd().close();
+    opened_ = false;
+}
+
+int BrowseModel::uniqueKey() const
+{
+    const kvr::TableDef& b = primary_.baseTable();
+    for (int k = 0; k < b.keyCount; ++k)
+        if (b.keys[k].unique())
+            return k;
+    return -1;
+}
+
+bool BrowseModel::sameKey(const void* a, const void* b) const
+{
+    if (key_ < 0)
+        return true;
+    const kvr::TableDef& t = primary_.baseTable();
+    const kvr::KeyDef& k = t.keys[key_];
+    for (int p = 0; p < k.partCount; ++p)
+        if (!kvr::fieldio::same(t.fields[k.parts[p].field], a, b))
+            return false;
+    return true;
+}
+
+void BrowseModel::fillExtremes(void* buffer, int fromPart, bool high) const
+{
+    if (key_ < 0)
+        return;
+    const kvr::TableDef& t = primary_.baseTable();
+    const kvr::KeyDef& k = t.keys[key_];
+    for (int p = fromPart; p < k.partCount; ++p)
+        setExtreme(t.fields[k.parts[p].field], buffer, high != k.parts[p].descending);
+}
+
+int BrowseModel::stepReader(bool modelForward)
+{
+    ++stats_.recordsRead;
+    return fmForward(modelForward) ? rd().next() : rd().previous();
+}
+
+void BrowseModel::seekStart(bool modelForward)
+{
+    kvr::FileManager& r = rd();
+    ++stats_.seeks;
+    if (key_ < 0 || rangeParts_ == 0) {
+        r.set(key_);
+        return;
+    }
+    r.clearBuffer();
+    if (rangeFill_)
+        rangeFill_(r);
+    // The start of the range in the reading direction.
+    fillExtremes(r.buffer(), rangeParts_, !fmForward(modelForward));
+    r.setRange(key_, rangeParts_);
+}
+
+bool BrowseModel::seekRow(const kvr::FileManager::Saved& record, bool modelForward, bool inclusive)
+{
+    kvr::FileManager& r = rd();
+    ++stats_.seeks;
+    r.restore(record);
+    if (key_ >= 0 && rangeParts_ > 0) {
+        // Within the browse's range, whatever range the record is in.
+        if (rangeFill_)
+            rangeFill_(r);
+        r.setRange(key_, rangeParts_);
+    }
+    else
+        r.setFrom(key_);
+    const bool fwd = fmForward(modelForward);
+    const std::int64_t target = record.rid;
+    for (;;) {
+        if (stepReader(modelForward) != kvr::Level::Benign)
+            return false;
+        const std::int64_t rid = r.currentRid();
+        // Among equal key values the records come in the order of their
+        // identities (descending when read backwards).
+        if (target != 0 && sameKey(r.buffer(), record.buffer.data())) {
+            if (fwd ? (inclusive ? rid < target : rid <= target) : (inclusive ? rid > target : rid >= target))
+                continue;
+        }
+        return true;
+    }
+}
+
+bool BrowseModel::moveReaderTo(int index)
+{
+    if (index < 0 || index >= rows())
+        return false;
+    kvr::FileManager& r = rd();
+    const std::int64_t target = rows_[index].record.rid;
+    if (readerAt_ != ReaderAt::Unknown && r.currentRid() == target && (readerAt_ != ReaderAt::Row || readerRow_ == index)) {
+        readerAt_ = ReaderAt::Row;
+        readerRow_ = index;
+        return true;
+    }
+    bool forward = true;
+    bool step = true;
+    switch (readerAt_) {
+    case ReaderAt::Row: forward = index > readerRow_; step = index != readerRow_; break;
+    case ReaderAt::AfterLast: forward = false; break;
+    case ReaderAt::BeforeFirst: forward = true; break;
+    case ReaderAt::Unknown: step = false; break;
+    }
+    // On a unique key one seek finds the row; on a key with duplicates a
+    // seek may have to pass many equal values, and stepping over the rows
+    // of the window costs at most the window.
+    if (key_ >= 0 && primary_.baseTable().keys[key_].unique())
+        step = false;
+    if (step) {
+        // Step over the rows between; a gap far wider than the window means
+        // the table changed under us, and a seek is quicker.
+        const int cap = maxRows_ * 8 + 4096;
+        for (int n = 0; n < cap; ++n) {
+            if (stepReader(forward) != kvr::Level::Benign)
+                break;
+            if (r.currentRid() == target) {
+                readerAt_ = ReaderAt::Row;
+                readerRow_ = index;
+                return true;
+            }
+        }
+    }
+    if (seekRow(rows_[index].record, true, true) && r.currentRid() == target) {
+        readerAt_ = ReaderAt::Row;
+        readerRow_ = index;
+        return true;
+    }
+    readerAt_ = ReaderAt::Unknown;
+    return false;
+}
+
+void BrowseModel::readJoins(kvr::Context& ctx) const
+{
+    for (const JoinDef& j : joins_) {
+        kvr::FileManager& jf = ctx.file(*j.table);
+        const kvr::TableDef& jb = jf.base();
+        jf.clearBuffer();
+        for (const auto& l : j.links) {
+            const kvr::FileManager& src = ctx.file(l.from.table ? *l.from.table : primary_);
+            const kvr::TableDef& sb = src.base();
+            if (l.from.field < 0 || l.from.field >= sb.fieldCount || l.to < 0 || l.to >= jb.fieldCount)
+                continue;
+            kvr::fieldio::copy(sb.fields[l.from.field], src.buffer(), jb.fields[l.to], jf.buffer());
+        }
+        // A row without a match keeps a cleared record, with no identity.
+        if (jf.tryFetch(j.key) != kvr::Level::Benign)
+            jf.primeRecord();
+    }
+}
+
+BrowseRow BrowseModel::snapshot() const
+{
+    BrowseRow row;
+    row.record = rd().save();
+    RowView view(*this);
+    for (const JoinDef& j : joins_) {
+        const kvr::FileManager& jf = reader_->file(*j.table);
+        const auto* b = static_cast<const std::uint8_t*>(jf.buffer());
+        row.joined.emplace_back(b, b + jf.recordSize());
+        row.matched.push_back(jf.currentRid() != 0);
+    }
+    row.texts.reserve(columns_.size());
+    row.icons.reserve(columns_.size());
+    for (const ColumnDef& c : columns_) {
+        std::string raw;
+        if (c.compute)
+            raw = c.compute(view);
+        else if (c.field.field >= 0)
+            raw = view.text(c.field);
+        const bool blankJoin = c.field.table && !view.matched(*c.field.table);
+        std::string shown;
+        if (c.iconOnly || blankJoin)
+            shown.clear();
+        else if (!c.compute && !c.picture.text().empty())
+            shown = c.picture.format(std::string_view(raw));
+        else
+            shown = raw;
+        QString q = toQ(shown);
+        row.texts.push_back(q.trimmed());
+        row.icons.push_back(c.icon ? c.icon(view) : std::string());
+    }
+    return row;
+}
+
+std::vector<BrowseRow> BrowseModel::readRows(bool modelForward, int want, bool pending, bool* hitEnd)
+{
+    std::vector<BrowseRow> got;
+    *hitEnd = false;
+    RowView view(*this);
+    while (static_cast<int>(got.size()) < want) {
+        if (!pending && stepReader(modelForward) != kvr::Level::Benign) {
+            *hitEnd = true;
+            break;
+        }
+        pending = false;
+        readJoins(*reader_);
+        if (filter_ && !filter_(view))
+            continue;
+        got.push_back(snapshot());
+    }
+    ++stats_.pagesRead;
+    return got;
+}
+
+void BrowseModel::first()
+{
+    beginResetModel();
+    rows_.clear();
+    bool end = false;
+    if (opened_) {
+        seekStart(true);
+        rows_ = readRows(true, pageSize_, false, &end);
+    } else {
+        end = true;
+    }
+    atStart_ = true;
+    atEnd_ = end;
+    readerAt_ = end ? ReaderAt::AfterLast : ReaderAt::Row;
+    readerRow_ = rows() - 1;
+    endResetModel();
+}
+
+void BrowseModel::last()
+{
+    beginResetModel();
+    rows_.clear();
+    bool end = false;
+    if (opened_) {
+        seekStart(false);
+        rows_ = readRows(false, pageSize_, false, &end);
+        std::reverse(rows_.begin(), rows_.end());
+    } else {
+        end = true;
+    }
+    atEnd_ = true;
+    atStart_ = end;
+    readerAt_ = end ? ReaderAt::BeforeFirst : ReaderAt::Row;
+    readerRow_ = 0;
+    endResetModel();
+}
+
+int BrowseModel::locate(const std::function<void(kvr::FileManager&)>& fill)
+{
+    if (!opened_) {
+        first();
+        return -1;
+    }
+    kvr::FileManager& r = rd();
+    ++stats_.seeks;
+    r.clearBuffer();
+    if (rangeFill_ && rangeParts_ > 0)
+        rangeFill_(r);
+    fillExtremes(r.buffer(), rangeParts_, !fmForward(true));
+    if (fill)
+        fill(r);
+    if (key_ >= 0 && rangeParts_ > 0)
+        r.setRange(key_, rangeParts_);
+    else
+        r.setFrom(key_);
+    bool end = false;
+    std::vector<BrowseRow> got = readRows(true, pageSize_, false, &end);
+    if (got.empty()) {
+        last();
+        return rows() - 1;
+    }
+    beginResetModel();
+    rows_ = std::move(got);
+    atStart_ = false;
+    atEnd_ = end;
+    readerAt_ = end ? ReaderAt::AfterLast : ReaderAt::Row;
+    readerRow_ = rows() - 1;
+    endResetModel();
+    return 0;
+}
+
+int BrowseModel::reload(int anchor)
+{
+    if (rows_.empty() || anchor < 0 || anchor >= rows() || !opened_) {
+        first();
+        return rows_.empty() ? -1 : 0;
+    }
+    const kvr::FileManager::Saved keep = rows_[anchor].record;
+    // With the reader on the anchor, turning round once places it exactly
+    // just before the anchor in the table as it is now, however many rows
+    // share the anchor's key values; reading on gives the anchor, or the row
+    // that now follows it.
+    if (moveReaderTo(anchor)) {
+        if (stepReader(false) != kvr::Level::Benign)
+            seekStart(true);
+        bool end = false;
+        std::vector<BrowseRow> got = readRows(true, pageSize_, false, &end);
+        return replaceRows(std::move(got), end, keep.rid);
+    }
+    return reloadFrom(keep);
+}
+
+int BrowseModel::reloadFrom(const kvr::FileManager::Saved& keep, bool newest)
+{
+    if (!opened_) {
+        first();
+        return rows_.empty() ? -1 : 0;
+    }
+    // Placing the reader again also makes it read the table as it is now
+    // (a read that has not ended sees the table as it was). Among equal key
+    // values the rows come in the order they were added, so the newest is
+    // found first from the far end.
+    bool end = false;
+    std::vector<BrowseRow> got;
+    if (seekRow(keep, !newest, true))
+        got = readRows(true, pageSize_, true, &end);
+    else if (newest && seekRow(keep, true, true))
+        got = readRows(true, pageSize_, true, &end);
+    else
+        end = true;
+    return replaceRows(std::move(got), end, keep.rid);
+}
+
+int BrowseModel::replaceRows(std::vector<BrowseRow> got, bool end, std::int64_t anchor)
+{
+    if (got.empty()) {
+        last();
+        return rows() - 1;
+    }
+    beginResetModel();
+    rows_ = std::move(got);
+    atStart_ = false;
+    atEnd_ = end;
+    readerAt_ = end ? ReaderAt::AfterLast : ReaderAt::Row;
+    readerRow_ = rows() - 1;
+    endResetModel();
+    const int i = indexOf(anchor);
+    return i >= 0 ? i : 0;
+}
+
+bool BrowseModel::fetchAfter()
+{
+    if (rows_.empty() || atEnd_ || !opened_)
+        return false;
+    if (!moveReaderTo(rows() - 1)) {
+        // The last row is gone: read again from it.
+        reload(rows() - 1);
+        return false;
+    }
+    bool end = false;
+    std::vector<BrowseRow> got = readRows(true, pageSize_, false, &end);
+    atEnd_ = end;
+    if (got.empty()) {
+        readerAt_ = ReaderAt::AfterLast;
+        return false;
+    }
+    const int n = rows();
+    beginInsertRows({}, n, n + static_cast<int>(got.size()) - 1);
+    for (auto& r : got)
+        rows_.push_back(std::move(r));
+    endInsertRows();
+    readerAt_ = end ? ReaderAt::AfterLast : ReaderAt::Row;
+    readerRow_ = rows() - 1;
+    trimFront();
+    return true;
+}
+
+bool BrowseModel::fetchBefore()
+{
+    if (rows_.empty() || atStart_ || !opened_)
+        return false;
+    if (!moveReaderTo(0)) {
+        reload(0);
+        return false;
+    }
+    bool end = false;
+    std::vector<BrowseRow> got = readRows(false, pageSize_, false, &end);
+    atStart_ = end;
+    if (got.empty()) {
+        readerAt_ = ReaderAt::BeforeFirst;
+        return false;
+    }
+    std::reverse(got.begin(), got.end());
+    const int k = static_cast<int>(got.size());
+    beginInsertRows({}, 0, k - 1);
+    rows_.insert(rows_.begin(), std::make_move_iterator(got.begin()), std::make_move_iterator(got.end()));
+    endInsertRows();
+    readerAt_ = end ? ReaderAt::BeforeFirst : ReaderAt::Row;
+    readerRow_ = 0;
+    trimBack();
+    return true;
+}
+
+void BrowseModel::trimFront()
+{
+    const int extra = rows() - maxRows_;
+    if (extra <= 0)
+        return;
+    beginRemoveRows({}, 0, extra - 1);
+    rows_.erase(rows_.begin(), rows_.begin() + extra);
+    endRemoveRows();
+    atStart_ = false;
+    if (readerAt_ == ReaderAt::Row) {
+        readerRow_ -= extra;
+        if (readerRow_ < 0)
+            readerAt_ = ReaderAt::Unknown;
+    }
+}
+
+void BrowseModel::trimBack()
+{
+    const int extra = rows() - maxRows_;
+    if (extra <= 0)
+        return;
+    const int n = rows();
+    beginRemoveRows({}, n - extra, n - 1);
+    rows_.erase(rows_.end() - extra, rows_.end());
+    endRemoveRows();
+    atEnd_ = false;
+    if (readerAt_ == ReaderAt::Row && readerRow_ >= rows())
+        readerAt_ = ReaderAt::Unknown;
+}
+
+bool BrowseModel::sameKeyValues(int index, const kvr::FileManager::Saved& record) const
+{
+    if (index < 0 || index >= rows() || record.buffer.size() != rows_[index].record.buffer.size())
+        return false;
+    return sameKey(rows_[index].record.buffer.data(), record.buffer.data());
+}
+
+int BrowseModel::indexOf(std::int64_t rid) const
+{
+    for (int i = 0; i < rows(); ++i)
+        if (rows_[i].record.rid == rid)
+            return i;
+    return -1;
+}
+
+bool BrowseModel::loadRow(int index, kvr::Context& into) const
+{
+    if (index < 0 || index >= rows())
+        return false;
+    const BrowseRow& row = rows_[index];
+    kvr::FileManager& f = into.file(primary_);
+    f.restore(row.record);
+    bool current = true;
+    const int uk = uniqueKey();
+    if (uk >= 0 && f.isOpen()) {
+        if (f.tryFetch(uk) != kvr::Level::Benign || f.currentRid() != row.record.rid) {
+            f.restore(row.record);
+            current = false;
+        }
+    }
+    for (const JoinDef& j : joins_)
+        if (!into.file(*j.table).isOpen())
+            into.file(*j.table).tryOpen();
+    readJoins(into);
+    return current;
+}
+
+int BrowseModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows(); }
+
+int BrowseModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns(); }
+
+QVariant BrowseModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows() || index.column() >= columns())
+        return {};
+    const BrowseRow& r = rows_[index.row()];
+    const ColumnDef& c = columns_[index.column()];
+    switch (role) {
+    case Qt::DisplayRole: return r.texts[index.column()];
+    case Qt::DecorationRole:
+        if (!r.icons[index.column()].empty())
+            return icon(r.icons[index.column()]);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (c.picture.kind() == kvr::Picture::Kind::Number)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    default: return {};
+    }
+}
+
+QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const ColumnDef& c = columns_[section];
+    if (role == Qt::DisplayRole)
+        return c.heading;
+    if (role == GroupRole)
+        return c.group;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+}  // namespace kvr::ui
