@@ -24,16 +24,8 @@ void failed(Context& ctx, FileManager& fm, int number, const char* message) {
                      fm.displayName(), fm.errorText(), message);
 }
 
-template <class T>
-bool empty(Context& ctx) {
-  auto& fm = ctx.access<T>();
-  return fm.records() == 0;
-}
-
-void addSystemParameters(Context& ctx, const std::string& programFolder) {
-  auto& t = ctx.access<GDATA03A>();
-  t.primeRecord();
-  auto& r = t.rec;
+void fillSystemParameters(Context& ctx, const std::string& programFolder) {
+  auto& r = ctx.access<GDATA03A>().rec;
   r.LITERKILO.setRaw(10320);
   r.BPCMBFATFAC.setRaw(128200);
   r.BPCMPROTFAC.setRaw(71300);
@@ -52,13 +44,11 @@ void addSystemParameters(Context& ctx, const std::string& programFolder) {
   // for the field: the operator sets it in the system parameters).
   std::string backups = joinPath(programFolder, "BACKUPS");
   if (backups.size() <= 115) r.BUPFOLDER = backups;
-  if (t.tryInsert() != Level::Benign) failed(ctx, t, 11, "Unable to Add System Parameter Record");
 }
 
-void addFolderPaths(Context& ctx, const std::string& dataFolder) {
-  auto& t = ctx.access<SDATA02A>();
-  t.primeRecord();
-  auto& r = t.rec;
+// Answers whether a path was too long for its field.
+bool fillFolderPaths(Context& ctx, const std::string& dataFolder) {
+  auto& r = ctx.access<SDATA02A>().rec;
   std::string f = dataFolder;
   if (!f.empty() && f.back() != '/') f += '/';
   struct P {
@@ -76,20 +66,11 @@ void addFolderPaths(Context& ctx, const std::string& dataFolder) {
     if (full.size() <= 115) *p.field = full;
     else tooLong = true;
   }
-  if (t.tryInsert() != Level::Benign) failed(ctx, t, 12, "Unable to Add Folder Path Record");
-  if (tooLong)
-    kvr::globalErrors().messageBox(
-        "Warning...",
-        "The data folder " + dataFolder +
-            "\nis too long for the exchange folder paths (at most 115 characters).\n"
-            "Set the exchange folders with Comms, Folder Paths.",
-        kvr::Icon::Exclamation);
+  return tooLong;
 }
 
-void addMilkMachineParameters(Context& ctx) {
-  auto& t = ctx.access<GUSER12A>();
-  t.primeRecord();
-  auto& r = t.rec;
+void fillMilkMachineParameters(Context& ctx) {
+  auto& r = ctx.access<GUSER12A>().rec;
   r.DAYSHIFT = kvr::timeFromHms(12, 0);
   r.MD1SESSION = 1;
   r.MD2SESSIONS[0] = 1;
@@ -101,13 +82,10 @@ void addMilkMachineParameters(Context& ctx) {
   r.MD4SESSIONS[1] = 2;
   r.MD4SESSIONS[2] = 3;
   r.MD4SESSIONS[3] = 4;
-  if (t.tryInsert() != Level::Benign) failed(ctx, t, 13, "Unable to Add EMM Parameter Record");
 }
 
-void addCommunicationParameters(Context& ctx) {
-  auto& t = ctx.access<GDATA03B>();
-  t.primeRecord();
-  auto& r = t.rec;
+void fillCommunicationParameters(Context& ctx) {
+  auto& r = ctx.access<GDATA03B>().rec;
   r.HTAGPORT = 2;
   r.HTAGBAUD = 115200;
   r.HTAGPARITY = 0;
@@ -127,7 +105,15 @@ void addCommunicationParameters(Context& ctx) {
   r.SCLDATA = 8;
   r.SCLSTOP = 1;
   r.SCLREADS = 45;
-  if (t.tryInsert() != Level::Benign) failed(ctx, t, 14, "Unable to Add Communication Parameter Record");
+}
+
+// Reads a table of one record, adding it with its defaults when the table is
+// empty: under the write lock, after looking again, so that two stations
+// starting together never add two.
+template <class T, class Fill>
+void readOrAdd(Context& ctx, int number, const char* message, Fill fill) {
+  auto& t = ctx.access<T>();
+  if (t.firstOrDefault([&](FileManager&) { fill(); }) != Level::Benign) failed(ctx, t, number, message);
 }
 
 template <class T>
@@ -142,11 +128,22 @@ void readFirst(Context& ctx, int number, const char* message) {
 
 void addDefaultRecords(Context& ctx, const std::string& programFolder, const std::string& dataFolder,
                        bool dataFolderOnly) {
-  if (!dataFolderOnly && empty<GDATA03A>(ctx)) addSystemParameters(ctx, programFolder);
-  if (empty<SDATA02A>(ctx)) addFolderPaths(ctx, dataFolder);
+  if (!dataFolderOnly)
+    readOrAdd<GDATA03A>(ctx, 11, "Unable to Add System Parameter Record",
+                        [&] { fillSystemParameters(ctx, programFolder); });
+  bool tooLong = false;
+  readOrAdd<SDATA02A>(ctx, 12, "Unable to Add Folder Path Record", [&] { tooLong = fillFolderPaths(ctx, dataFolder); });
+  if (tooLong)
+    kvr::globalErrors().messageBox(
+        "Warning...",
+        "The data folder " + dataFolder +
+            "\nis too long for the exchange folder paths (at most 115 characters).\n"
+            "Set the exchange folders with Comms, Folder Paths.",
+        kvr::Icon::Exclamation);
   if (dataFolderOnly) return;
-  if (empty<GUSER12A>(ctx)) addMilkMachineParameters(ctx);
-  if (empty<GDATA03B>(ctx)) addCommunicationParameters(ctx);
+  readOrAdd<GUSER12A>(ctx, 13, "Unable to Add EMM Parameter Record", [&] { fillMilkMachineParameters(ctx); });
+  readOrAdd<GDATA03B>(ctx, 14, "Unable to Add Communication Parameter Record",
+                      [&] { fillCommunicationParameters(ctx); });
 }
 
 void readParameters(Context& ctx, bool dataFolderOnly) {

@@ -765,16 +765,16 @@ int FileManager::firstOrDefault(const std::function<void(FileManager&)>& default
   Connection& conn = ctx_.connection();
   bool own = !conn.inTransaction();
   std::string problem;
-  if (own && conn.begin(5, &problem) != errc::None) return fail(errc::Locked, problem, 27, true);
+  if (own && conn.begin(5, &problem) != errc::None) return setError(errc::Locked, problem);
   if (records() == 0) {
     primeRecord();
     defaults(*this);
-    if (doInsert(true) != Level::Benign) {
+    if (doInsert(false) != Level::Benign) {
       if (own) conn.rollback();
       return Level::Notify;
     }
   }
-  if (own && conn.commit(&problem) != errc::None) return fail(errc::AccessDenied, problem, 31, true);
+  if (own && conn.commit(&problem) != errc::None) return setError(errc::AccessDenied, problem);
   set(-1);
   return next();
 }

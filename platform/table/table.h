@@ -133,7 +133,8 @@ class FileManager {
   int insertNextNumber(int key, bool handleErrors = true);
   // A table of one record: reads it, or adds it with the defaults that
   // `defaults` puts in the buffer when the table is empty (under the write
-  // lock, after looking again, so two stations never add two).
+  // lock, after looking again, so two stations never add two). Silent: the
+  // caller tells a failure (errorCode(), errorText()).
   int firstOrDefault(const std::function<void(FileManager&)>& defaults);
 
   // Validation: 0 when valid.
