@@ -1,5 +1,6 @@
 #include "login/dialogs.h"
 
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,6 +58,23 @@ QLineEdit* loginEdit() {
   return e;
 }
 
+// The OK and Cancel buttons of a dialog: OK closes it only when `check`
+// answers no problem; a problem is shown in `problem`.
+void addOkCancel(QDialog& d, QVBoxLayout* v, QLabel* problem, std::function<QString()> check = {}) {
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  v->addWidget(bb);
+  QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  QObject::connect(bb, &QDialogButtonBox::accepted, &d, [&d, problem, check] {
+    QString why = check ? check() : QString();
+    if (!why.isEmpty()) {
+      problem->setText(why);
+      problem->setVisible(true);
+      return;
+    }
+    d.accept();
+  });
+}
+
 void info(const std::string& title, const std::string& text) {
   kvr::globalErrors().messageBox(title, text, kvr::Icon::Information);
 }
@@ -91,17 +109,7 @@ bool DialogPrompter::firstSupervisor(NewSupervisor& out, const std::string& prob
   v->addLayout(f);
   auto* prob = problemLabel(problem);
   v->addWidget(prob);
-  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  v->addWidget(bb);
-  QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-  QObject::connect(bb, &QDialogButtonBox::accepted, &d, [&] {
-    if (pw->text() != pw2->text()) {
-      prob->setText("The two passwords differ.");
-      prob->setVisible(true);
-      return;
-    }
-    d.accept();
-  });
+  addOkCancel(d, v, prob, [&] { return pw->text() != pw2->text() ? QString("The two passwords differ.") : QString(); });
   if (d.exec() != QDialog::Accepted) return false;
   out.login = s(login->text().trimmed());
   out.name = s(name->text().trimmed());
@@ -121,11 +129,9 @@ bool DialogPrompter::credentials(const std::string& title, std::string& login, s
   f->addRow("Login name:", l);
   f->addRow("Password:", p);
   v->addLayout(f);
-  v->addWidget(problemLabel(problem));
-  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  v->addWidget(bb);
-  QObject::connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  auto* prob = problemLabel(problem);
+  v->addWidget(prob);
+  addOkCancel(d, v, prob);
   if (!login.empty()) p->setFocus();
   if (d.exec() != QDialog::Accepted) return false;
   login = s(l->text().trimmed());
@@ -147,17 +153,8 @@ bool DialogPrompter::passwordChange(std::string& oldPassword, std::string& newPa
   v->addLayout(f);
   auto* prob = problemLabel(problem);
   v->addWidget(prob);
-  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  v->addWidget(bb);
-  QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-  QObject::connect(bb, &QDialogButtonBox::accepted, &d, [&] {
-    if (n->text() != n2->text()) {
-      prob->setText("The two new passwords differ.");
-      prob->setVisible(true);
-      return;
-    }
-    d.accept();
-  });
+  addOkCancel(d, v, prob,
+              [&] { return n->text() != n2->text() ? QString("The two new passwords differ.") : QString(); });
   if (d.exec() != QDialog::Accepted) return false;
   oldPassword = s(o->text());
   newPassword = s(n->text());
