@@ -1,0 +1,211 @@
+#include "common/select/animalselect.h"
+
+#include <QHBoxLayout>
+#include <QPalette>
+
+#include <algorithm>
+
+#include "common/errorhandler.h"
+#include "common/select/selectbase.h"
+#include "common/tableuse.h"
+#include "core/text.h"
+#include "kvr01.h"
+#include "tables/ADMAST99.h"
+#include "tables/SDATA01A.h"
+#include "ui/icons.h"
+
+namespace kvr::common {
+
+using ui::Locator;
+using ui::RowView;
+
+namespace {
+
+std::string firstChars(std::string_view text, std::size_t n) {
+  const std::size_t first = text.find_first_not_of(' ');
+  std::string t = first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+  if (t.size() > n) t.resize(n);
+  return rtrim(t);
+}
+
+// Copies the filter's values into the stored row (items 1..items).
+void toRow(const AnimalFilter& f, db::SDATA01A::Record& r, int items) {
+  const bool all = items >= 27;
+  for (int i = 0; i < (all ? 27 : 26); ++i) r.SELECTED[i] = f.selected[i];
+  for (int i = 0; i < 7; ++i) r.STATUS[i] = f.status[i];
+  for (int i = 0; i < 3; ++i) r.GROUPS[i] = f.groups[i];
+  for (int i = 0; i < (all ? 14 : 13); ++i) r.CODES[i] = f.codes[i];
+  for (int i = 0; i < (all ? 5 : 4); ++i) r.BREEDS[i] = firstChars(f.breeds[i], 3);
+  r.CATEGORY = firstChars(f.category, 4);
+  r.CLSRATING = firstChars(f.clsRating, 6);
+}
+
+}  // namespace
+
+std::string filterLogin() { return upperText(rtrim(db::runSettings().currentLogin)); }
+
+bool loadStoredAnimalFilter(Context& ctx, std::string_view login, std::string_view listType, AnimalFilter& f,
+                            int items) {
+  Use<db::SDATA01A> s(ctx);
+  const std::string user = upperText(rtrim(login));
+  s.rec().FILUSER = user;
+  s.rec().FILTYPE = listType;
+  if (s->tryFetch(db::SDATA01A::FILUSERTYPEK) != Level::Benign) return false;
+  const auto& r = s.rec();
+  // A row of another login or type is no row of this one.
+  if (!(r.FILUSER == user) || !(r.FILTYPE == rtrim(listType))) return false;
+  const bool all = items >= 27;
+  for (int i = 0; i < (all ? 27 : 26); ++i) f.selected[i] = r.SELECTED[i];
+  for (int i = 0; i < 7; ++i) f.status[i] = r.STATUS[i];
+  for (int i = 0; i < 3; ++i) f.groups[i] = r.GROUPS[i];
+  for (int i = 0; i < (all ? 14 : 13); ++i) f.codes[i] = r.CODES[i];
+  for (int i = 0; i < (all ? 5 : 4); ++i) f.breeds[i] = r.BREEDS[i].str();
+  f.category = r.CATEGORY.str();
+  f.clsRating = r.CLSRATING.str();
+  return true;
+}
+
+bool storeAnimalFilter(Context& ctx, std::string_view procedure, std::string_view login, std::string_view listType,
+                       const AnimalFilter& f, int items) {
+  bool ok = false;
+  haltGuard([&] {
+    Use<db::SDATA01A> s(ctx);
+    const std::string user = upperText(rtrim(login));
+    s.rec().FILUSER = user;
+    s.rec().FILTYPE = listType;
+    const bool found = s->tryFetch(db::SDATA01A::FILUSERTYPEK) == Level::Benign && s.rec().FILUSER == user &&
+                       s.rec().FILTYPE == rtrim(listType);
+    if (!found) {
+      // The row is added with its values in one write.
+      s->primeRecord();
+      s.rec().FILUSER = user;
+      s.rec().FILTYPE = listType;
+      toRow(f, s.rec(), items);
+      if (s->tryInsert() != Level::Benign) {
+        GLOBALERRORHANDLER(ctx, procedure, 1, 1, s->errorCode() ? s->errorCode() : -999, s->displayName(),
+                           s->errorText(), "Unable to Add Filter record");
+        return;
+      }
+    } else {
+      toRow(f, s.rec(), items);
+      if (s->tryUpdate() != Level::Benign) {
+        GLOBALERRORHANDLER(ctx, procedure, 2, 1, s->errorCode() ? s->errorCode() : -999, s->displayName(),
+                           s->errorText(), "Unable to Update Filter record");
+        return;
+      }
+    }
+    ok = true;
+  });
+  return ok;
+}
+
+// ---- the window ----------------------------------------------------------------------------
+
+SelAnimalsWindow::SelAnimalsWindow(Context& ctx, std::string_view listType)
+    : SelectList(ctx, "SelAnimals", db::ADMAST99::def()), type_(rtrim(listType)) {
+  using A = db::ADMAST99;
+  setWindowTitle("Select an Animal record");
+  addTab("Identity &Number", A::IDENNUMBK, Locator::Entry, A::F_IDENNUMB, "Find by Identity Number .:");
+  addTab("&Animals Name", A::NAMENAMEEXTK, Locator::Entry, A::F_NAME, "Find by Name .:");
+  addTab("Category", A::CATEGORYK, Locator::Entry, A::F_CATEGORY, "Find by Category .:");
+  addTab("Rating", A::CLSRATINGK, Locator::Entry, A::F_CLSRATING, "Find by Classification Rating .:");
+  addColumn("Hrd", A::F_HRDNUMB, "@n6");
+  addColumn("Identity Number", A::F_IDENNUMB, "@s14");
+  addColumn("Name", A::F_NAME, "@s30");
+  addColumn("Birth Date", A::F_BRTDATE, "@d06B");
+  addColumn("Cat", A::F_CATEGORY, "@s4");
+  addColumn("Rating", A::F_CLSRATING, "@s6");
+  list().setToolTip("Browsing Master Animal Records");
+  filterBtn_ = new QPushButton("Set Filter", this);
+  filterBtn_->setToolTip("Filter the Master Animal records");
+  filterBtn_->setIcon(ui::icon("Filter.Ico"));
+  filterBtn_->setAutoDefault(false);
+  buttonRow()->insertWidget(buttonRow()->indexOf(cancelButton()), filterBtn_);
+  connect(filterBtn_, &QPushButton::clicked, this, [this] { setAnimalFilter(); });
+}
+
+bool SelAnimalsWindow::storedType() const { return type_ == "G" || type_ == "F" || type_ == "M"; }
+
+bool SelAnimalsWindow::opening() {
+  if (!SelectList::opening()) return false;
+  work_ = AnimalFilter();
+  if (storedType()) {
+    loadStoredAnimalFilter(context(), filterLogin(), type_, work_, 26);
+    buildFilter();
+  }
+  return true;
+}
+
+void SelAnimalsWindow::applyConditions(int tab) {
+  for (int i = 1; i <= 26; ++i) {
+    removeCondition(tab, i);
+    if (bound_.selected[i - 1])
+      setCondition(tab, i, [this, i](const RowView& v) { return animalFilterItem(i, v.rec<db::ADMAST99>(), bound_); });
+  }
+}
+
+void SelAnimalsWindow::clearFilterConditions(int tab) {
+  for (int i = 1; i <= 26; ++i) removeCondition(tab, i);
+}
+
+void SelAnimalsWindow::buildFilter() {
+  filterOn_ = std::any_of(work_.selected.begin(), work_.selected.begin() + 26, [](std::uint8_t s) { return s != 0; });
+  bound_ = work_;
+  const int cur = std::max(currentTab(), 0);
+  QFont font = filterBtn_->font();
+  QPalette pal = filterBtn_->palette();
+  if (filterOn_) {
+    filterBtn_->setText("Filtered");
+    font.setUnderline(true);
+    pal.setColor(QPalette::ButtonText, Qt::red);
+    applied_.fill(false);
+    applyConditions(cur);
+    applied_[cur] = true;
+  } else {
+    filterBtn_->setText("Set Filter");
+    font.setUnderline(false);
+    font.setWeight(QFont::Normal);
+    pal = QPalette();
+    applied_.fill(true);
+    clearFilterConditions(cur);
+    applied_[cur] = false;
+  }
+  filterBtn_->setFont(font);
+  filterBtn_->setPalette(pal);
+}
+
+void SelAnimalsWindow::tabChanged(int tab) {
+  if (tab < 0 || tab >= 4) return;
+  // A filter accepted on another tab comes to this tab's order when it is
+  // first shown.
+  if (filterOn_ && !applied_[tab]) {
+    applyConditions(tab);
+    applied_[tab] = true;
+    goFirst();
+  } else if (!filterOn_ && applied_[tab]) {
+    clearFilterConditions(tab);
+    applied_[tab] = false;
+    goFirst();
+  }
+}
+
+void SelAnimalsWindow::setAnimalFilter() {
+  AnimalFilter edited = work_;
+  if (SelAnimalFilters(context(), edited) != 0) {
+    work_ = edited;
+    if (storedType() && !storeAnimalFilter(context(), "SelAnimals", filterLogin(), type_, work_, 26)) {
+      finish(ui::RequestCancelled);
+      return;
+    }
+    buildFilter();
+  }
+  goFirst();
+  list().setFocus();
+}
+
+std::optional<db::ADATA01A::Record> SelAnimals(Context& ctx, std::string_view listType) {
+  SelAnimalsWindow w(ctx, listType);
+  return chooseRecord<db::ADMAST99>(ctx, w);
+}
+
+}  // namespace kvr::common

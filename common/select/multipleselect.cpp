@@ -1,0 +1,784 @@
+#include "common/select/multipleselect.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/codes.h"
+#include "common/errorhandler.h"
+#include "common/select/selectbase.h"
+#include "common/tableuse.h"
+#include "core/text.h"
+#include "tables/GDATA03A.h"
+#include "tables/GDSCDE01.h"
+#include "tables/GDSCDE99.h"
+#include "tables/GUAHAC99.h"
+#include "tables/GUDITD99.h"
+#include "tables/GUSCDE99.h"
+#include "tables/HDATA01A.h"
+#include "tables/HDATA06A.h"
+#include "tables/HDATA06D.h"
+#include "tables/HDATA07D.h"
+#include "tables/HDGRTF99.h"
+#include "tables/HDGRTP99.h"
+#include "tables/HDHBRB99.h"
+#include "tables/WRKTAB09.h"
+#include "ui/icons.h"
+#include "ui/qtext.h"
+
+namespace kvr::common {
+
+using ui::Locator;
+using W9 = db::WRKTAB09;
+
+namespace {
+
+ui::MultiSelect::Spec tickSpec(TickList::KeyField key, bool priorities) {
+  ui::MultiSelect::Spec s;
+  s.table = &W9::def();
+  s.selectedField = W9::F_SELECTED;
+  s.selectedKey = W9::SELECTEDK;
+  switch (key) {
+    case TickList::KeyField::GroupNumber:
+      s.keyField = W9::F_GROUPNUMB;
+      break;
+    case TickList::KeyField::ActivityCode:
+      s.keyField = W9::F_ACTCODE;
+      break;
+    case TickList::KeyField::DispensaryCode:
+      s.keyField = W9::F_DPENCODE;
+      break;
+    case TickList::KeyField::CancellationCode:
+      s.keyField = W9::F_CANCODE;
+      break;
+  }
+  if (priorities) {
+    s.priorityField = W9::F_SELPRIORITY;
+    s.priorityKey = W9::SELPRIORITYK;
+  }
+  s.resultField = W9::F_INTNUMB;
+  return s;
+}
+
+// "category - code", each clipped.
+std::string joined(std::string_view a, std::string_view b) { return rtrim(a) + " - " + rtrim(b); }
+
+// Whether a category code is one whose selections are kept.
+bool storable(const std::optional<std::string>& category) {
+  return category && !category->empty() && ((*category)[0] == '$' || (*category)[0] == '#');
+}
+
+// Reports a failed table operation (the handler halts).
+void fail(Context& ctx, std::string_view procedure, std::uint16_t number, const FileManager& fm,
+          std::string_view message) {
+  const int code = fm.errorCode() ? fm.errorCode() : -999;
+  GLOBALERRORHANDLER(ctx, procedure, number, 1, code, fm.displayName(), fm.errorText(), message);
+}
+
+struct StoreNumbers {
+  std::uint16_t begin, remove, add;
+  const char* removeMessage;
+  const char* addMessage;
+};
+
+// Replaces the records of a category with the ticked groups, in one
+// transaction.
+template <class T>
+bool storeCategory(Context& ctx, std::string_view procedure, const std::string& category,
+                   const std::vector<std::uint32_t>& groups, const StoreNumbers& n) {
+  auto& fm = ctx.access<T>();
+  if (fm.open() != Level::Benign) return false;
+  struct Closer {
+    FileManager& fm;
+    ~Closer() { fm.close(); }
+  } closer{fm};
+  const int rc = ctx.beginTransaction(5);
+  if (rc == errc::Locked) {
+    lockNotGranted(ctx, procedure, n.begin, T::label, "Locked", "Unable to Logout Relevant Table(s)",
+                   "The groups of the category were not stored.");
+    return false;
+  }
+  GLOBALERRORHANDLER(ctx, procedure, n.begin, 1, rc, T::label, rc ? "The transaction was not begun" : "",
+                     "Unable to Logout Relevant Table(s)");
+  fm.clearBuffer();
+  fm.rec.MODGRPCAT = category;
+  fm.setRange(T::MODGRPCATK, 1);
+  while (fm.next() == Level::Benign)
+    if (fm.tryDeleteRecord() != Level::Benign) fail(ctx, procedure, n.remove, fm, n.removeMessage);
+  for (std::uint32_t g : groups) {
+    fm.primeRecord();
+    fm.rec.GROUPNUMB = g;
+    fm.rec.MODGRPCAT = category;
+    if (fm.tryInsert() != Level::Benign) fail(ctx, procedure, n.add, fm, n.addMessage);
+  }
+  if (ctx.commit() != errc::None)
+    GLOBALERRORHANDLER(ctx, procedure, n.begin, 1, -999, T::label, "The transaction could not be committed",
+                       "Unable to Logout Relevant Table(s)");
+  return true;
+}
+
+// Whether the category selection table holds (group, category).
+template <class T>
+bool storedFor(Context& ctx, std::uint32_t group, const std::string& category) {
+  Use<T> c(ctx);
+  c.rec().GROUPNUMB = group;
+  c.rec().MODGRPCAT = category;
+  return c->tryFetch(T::GROUPNUMBMODGRPCATK) == Level::Benign;
+}
+
+}  // namespace
+
+bool repeatUnitIn(std::string_view unit, std::string_view set) {
+  const char u = unit.empty() ? ' ' : unit.front();
+  return set.find(u) != std::string_view::npos;
+}
+
+// ---- TickList ------------------------------------------------------------------------
+
+TickList::TickList(Context& ctx, std::string procedure, KeyField key, bool priorities)
+    : MultiSelect(ctx, std::move(procedure), tickSpec(key, priorities)) {}
+
+FileManager& TickList::row() { return rows(); }
+
+bool TickList::addRow(bool ticked) {
+  FileManager& w = rows();
+  w.setFieldText(W9::F_SELECTED, ticked ? "1" : "0");
+  if (w.tryInsert() == Level::Benign) return true;
+  fail(context(), procedure(), 3, w, "Unable to Add Work Table record");
+  return false;
+}
+
+bool TickList::opening() {
+  for (const TableDef* t : sources_) {
+    if (context().file(*t).open() != Level::Benign) {
+      for (const TableDef* o : opened_) context().file(*o).close();
+      opened_.clear();
+      return false;
+    }
+    opened_.push_back(t);
+  }
+  bool ok = false;
+  if (!haltGuard([&] { ok = MultiSelect::opening(); })) ok = false;
+  if (!ok) {
+    for (const TableDef* o : opened_) context().file(*o).close();
+    opened_.clear();
+  }
+  return ok;
+}
+
+bool TickList::closing(int response) {
+  const bool ok = MultiSelect::closing(response);
+  for (const TableDef* o : opened_) context().file(*o).close();
+  opened_.clear();
+  return ok;
+}
+
+std::vector<std::uint32_t> TickList::keys() const {
+  std::vector<std::uint32_t> k;
+  for (std::int64_t v : result()) k.push_back(static_cast<std::uint32_t>(v));
+  return k;
+}
+
+// ---- production groups ----------------------------------------------------------------
+
+SelMultipleProductionGroupsWindow::SelMultipleProductionGroupsWindow(Context& ctx, std::optional<std::uint16_t> herd,
+                                                                     std::optional<std::string> category,
+                                                                     std::optional<std::string> title)
+    : TickList(ctx, "SelMultipleProductionGroups", KeyField::GroupNumber), herd_(herd) {
+  if (category) category_ = category->substr(0, 3);
+  setWindowTitle(ui::toQ(title ? rtrim(*title) : std::string("Select Multiple Production Group records")));
+  addSource(db::HDGRTP99::def());
+  addSource(db::HDHBRB99::def());
+  addSource(db::HDATA06D::def());
+  Tab& code = addTab("Group Code", W9::GROUPCODEK, Locator::Incremental, W9::F_GROUPCODE);
+  addTab("Production Group Description", W9::GROUPDESCK, Locator::Incremental, W9::F_GROUPDESC);
+  addColumn("Grp Code", W9::F_GROUPCODE, "@s8");
+  addColumn("M/D", W9::F_MILKINGS, "@n1");
+  addColumn("Production Group Description", W9::F_GROUPDESC, "@s68");
+  lact_ = new QPushButton("Select Lact Groups", this);
+  lact_->setToolTip("Select All the Lactating Animal Groups");
+  lact_->setIcon(ui::icon("Check.Ico"));
+  lact_->setAutoDefault(false);
+  dry_ = new QPushButton("Select Dry Groups", this);
+  dry_->setToolTip("Selecet All the Non-Lactating Animal Groups");
+  dry_->setIcon(ui::icon("Check.Ico"));
+  dry_->setAutoDefault(false);
+  code.extras->addWidget(lact_);
+  code.extras->addWidget(dry_);
+  code.extras->addStretch(1);
+  connect(lact_, &QPushButton::clicked, this, [this] { selectLactGroups(); });
+  connect(dry_, &QPushButton::clicked, this, [this] { selectDryGroups(); });
+}
+
+void SelMultipleProductionGroupsWindow::selectLactGroups() {
+  setTicks([](const FileManager& f) { return f.fieldText(W9::F_MILKINGS) != "0"; });
+}
+
+void SelMultipleProductionGroupsWindow::selectDryGroups() {
+  setTicks([](const FileManager& f) { return f.fieldText(W9::F_MILKINGS) == "0"; });
+}
+
+bool SelMultipleProductionGroupsWindow::steamUp(std::uint32_t group) {
+  if (!herd_ || !category_ || !sameText(*category_, "DTS")) return false;
+  Use<db::HDHBRB99> hb(context());
+  const std::uint16_t herd = *herd_;
+  if (herd != 0) {
+    hb->clearBuffer();
+    hb.rec().SPGNUMB = group;
+    hb->setRange(db::HDHBRB99::SPGNUMBK, 1);
+    while (hb->next() == Level::Benign)
+      if (hb.rec().HRDNUMB == herd) return true;
+    hb->clearBuffer();
+    hb.rec().HSPGNUMB = group;
+    hb->setRange(db::HDHBRB99::HSPGNUMBK, 1);
+    while (hb->next() == Level::Benign)
+      if (hb.rec().HRDNUMB == herd) return true;
+    return false;
+  }
+  hb->clearBuffer();
+  hb.rec().SPGNUMB = group;
+  if (hb->tryFetch(db::HDHBRB99::SPGNUMBK) == Level::Benign) return true;
+  hb->clearBuffer();
+  hb.rec().HSPGNUMB = group;
+  return hb->tryFetch(db::HDHBRB99::HSPGNUMBK) == Level::Benign;
+}
+
+bool SelMultipleProductionGroupsWindow::buildRows() {
+  bool ok = true;
+  const bool stored = storable(category_);
+  if (!haltGuard([&] {
+        Use<db::HDGRTP99> groups(context());
+        auto& w = static_cast<Access<W9>&>(row());
+        groups->set(db::HDGRTP99::GROUPNUMBK);
+        while (ok && groups->next() == Level::Benign) {
+          const auto& g = groups.rec();
+          w.primeRecord();
+          w.rec.INTNUMB = g.GROUPNUMB;
+          w.rec.GROUPNUMB = g.GROUPNUMB;
+          w.rec.STRSORT = g.GROUPCODE;
+          w.rec.GROUPCODE = g.GROUPCODE;
+          w.rec.GROUPDESC = g.GROUPDESC;
+          w.rec.MILKINGS = g.MILKINGS;
+          const bool tick =
+              steamUp(g.GROUPNUMB) || (stored && storedFor<db::HDATA06D>(context(), g.GROUPNUMB, *category_));
+          ok = addRow(tick);
+        }
+      }))
+    ok = false;
+  return ok;
+}
+
+bool SelMultipleProductionGroupsWindow::accepted() {
+  if (!storable(category_)) return true;
+  bool ok = false;
+  if (!haltGuard([&] {
+        ok = storeCategory<db::HDATA06D>(context(), procedure(), *category_, keys(),
+                                         {14, 15, 17, "Unable to Delete Production Group Category Selection Record",
+                                          "Unable to Add Production Group Category Selection Record"});
+      })) {
+    finish(ui::RequestCancelled);
+    return false;
+  }
+  return ok;
+}
+
+// ---- feeding groups -------------------------------------------------------------------
+
+SelMultipleFeedingGroupsWindow::SelMultipleFeedingGroupsWindow(Context& ctx, std::optional<std::string> category,
+                                                               std::optional<std::string> title)
+    : TickList(ctx, "SelMultipleFeedingGroups", KeyField::GroupNumber) {
+  if (category) category_ = category->substr(0, 3);
+  setWindowTitle(ui::toQ(title ? rtrim(*title) : std::string("Select Multiple Feeding Group records")));
+  setCountPrompt("Records Selected .:");
+  addSource(db::HDGRTF99::def());
+  addSource(db::HDATA07D::def());
+  addTab("Group Code", W9::GROUPCODEK, Locator::Incremental, W9::F_GROUPCODE);
+  addTab("Feeding Group Description", W9::GROUPDESCK, Locator::Incremental, W9::F_GROUPDESC);
+  addColumn("Grp Code", W9::F_GROUPCODE, "@s8");
+  addColumn("Feeding Group Description", W9::F_GROUPDESC, "@s68");
+}
+
+bool SelMultipleFeedingGroupsWindow::buildRows() {
+  bool ok = true;
+  const bool stored = storable(category_);
+  if (!haltGuard([&] {
+        Use<db::HDGRTF99> groups(context());
+        auto& w = static_cast<Access<W9>&>(row());
+        groups->set(db::HDGRTF99::GROUPNUMBK);
+        while (ok && groups->next() == Level::Benign) {
+          const auto& g = groups.rec();
+          w.primeRecord();
+          w.rec.INTNUMB = g.GROUPNUMB;
+          w.rec.GROUPNUMB = g.GROUPNUMB;
+          w.rec.STRSORT = g.GROUPCODE;
+          w.rec.GROUPCODE = g.GROUPCODE;
+          w.rec.GROUPDESC = g.GROUPDESC;
+          ok = addRow(stored && storedFor<db::HDATA07D>(context(), g.GROUPNUMB, *category_));
+        }
+      }))
+    ok = false;
+  return ok;
+}
+
+bool SelMultipleFeedingGroupsWindow::accepted() {
+  if (!storable(category_)) return true;
+  bool ok = false;
+  if (!haltGuard([&] {
+        ok = storeCategory<db::HDATA07D>(context(), procedure(), *category_, keys(),
+                                         {5, 6, 7, "Unable to Delete Feeding Group Category Selection Record",
+                                          "Unable to Add Feeding Group Category Selection Record"});
+      })) {
+    finish(ui::RequestCancelled);
+    return false;
+  }
+  return ok;
+}
+
+// ---- where-is-animal codes -------------------------------------------------------------
+
+SelMultipleWhereIsAnimalWindow::SelMultipleWhereIsAnimalWindow(Context& ctx)
+    : TickList(ctx, "SelMultipleWhereIsAnimal", KeyField::GroupNumber) {
+  setWindowTitle("Select Multiple Where-is-Animal Options");
+  addSource(db::GUSCDE99::def());
+  addTab("WIA Code", W9::GROUPCODEK, Locator::Incremental, W9::F_GROUPCODE);
+  addTab("WIA Description", W9::GROUPDESCK, Locator::Incremental, W9::F_GROUPDESC);
+  group("Where-is-Animal");
+  addColumn("Code", W9::F_GROUPCODE, "@s3");
+  addColumn("Description", W9::F_GROUPDESC, "@s68");
+  group("");
+}
+
+bool SelMultipleWhereIsAnimalWindow::buildRows() {
+  bool ok = true;
+  if (!haltGuard([&] {
+        Use<db::GUSCDE99> codes(context());
+        auto& w = static_cast<Access<W9>&>(row());
+        codes->clearBuffer();
+        codes.rec().CATEGORY = "WIA";
+        codes->setRange(db::GUSCDE99::CATEGORYUSERCODEK, 1);
+        while (ok && codes->next() == Level::Benign) {
+          const auto& c = codes.rec();
+          w.primeRecord();
+          w.rec.INTNUMB = c.UCNUMBER;
+          w.rec.GROUPNUMB = c.UCNUMBER;
+          w.rec.STRSORT = c.USERCODE;
+          w.rec.GROUPCODE = c.USERCODE;
+          w.rec.GROUPDESC = c.UCDESCRIP;
+          ok = addRow(false);
+        }
+      }))
+    ok = false;
+  return ok;
+}
+
+// ---- health activities -----------------------------------------------------------------
+
+SelMultipleHealthActivityWindow::SelMultipleHealthActivityWindow(Context& ctx, std::string_view category,
+                                                                 std::string_view repeatUnits)
+    : TickList(ctx, "SelMultipleHealthActivity", KeyField::ActivityCode),
+      category_(category.substr(0, 3)),
+      units_(repeatUnits) {
+  const char* title = "Select Multiple Animal Health Activity records";
+  if (sameText(category_, "FER"))
+    title = "Select Multiple Fertility Health Activity records";
+  else if (sameText(category_, "INO"))
+    title = "Select Multiple Inoculation Health Activity records";
+  else if (sameText(category_, "MNG"))
+    title = "Select Multiple Management Health Activity records";
+  else if (sameText(category_, "EDC"))
+    title = "Select Multiple Endocrine System Health Activity records";
+  setWindowTitle(title);
+  addSource(db::GUAHAC99::def());
+  addSource(db::GDSCDE99::def());
+  addSource(db::GDSCDE01::def());
+  addTab("Activity Code", W9::ACTCODEK, Locator::Entry, W9::F_ACTCODE, "Find by Activity Code .:");
+  addTab("Activity Description", W9::ACTDESCK, Locator::Incremental, W9::F_ACTDESC);
+  addTab("Category", W9::GROUPDESCK, Locator::Incremental, W9::F_GROUPDESC);
+  group("Activity");
+  addColumn("Code", W9::F_ACTCODE, "@s6");
+  addColumn("Description", W9::F_ACTDESC, "@s68");
+  addColumn("Cat", W9::F_GROUPCODE, "@s3");
+  group("");
+  addColumn("Treatment Group", W9::F_SCDESCRIP, "@s68");
+  group("R");
+  addColumn("S", W9::F_SPECIES, "@n1");
+  addColumn("A", W9::F_REPUNITS, "@s1");
+  group("Repeat");
+  addColumn("Interval", W9::F_REPINTER, "@n6");
+  addColumn("No", W9::F_NOREPEATS, "@n6");
+  group("");
+}
+
+bool SelMultipleHealthActivityWindow::buildRows() {
+  bool ok = true;
+  const bool followUp = sameText(category_, "FUP");
+  if (!haltGuard([&] {
+        Context& c = context();
+        Use<db::GUAHAC99> acts(c);
+        Use<db::GDSCDE99> cats(c);
+        Use<db::GDSCDE01> treat(c);
+        auto& w = static_cast<Access<W9>&>(row());
+        acts->clearBuffer();
+        if (followUp) {
+          acts->set(db::GUAHAC99::AHACODEACTCODEK);
+        } else {
+          cats->clearBuffer();
+          cats.rec().CATEGORY = "AHAC";
+          cats.rec().BRDCODE = "000";
+          cats.rec().SYSCODE = category_;
+          if (cats->tryFetch(db::GDSCDE99::CATEGORYBREEDSYSCODEK) != Level::Benign) {
+            fail(c, procedure(), 4, *cats, "Unable to Read Animal Health Activity record");
+            ok = false;
+            return;
+          }
+          acts.rec().AHACODE = cats.rec().SCNUMBER;
+          acts->setRange(db::GUAHAC99::AHACODEACTCODEK, 1);
+        }
+        while (ok && acts->next() == Level::Benign) {
+          const auto& a = acts.rec();
+          if (!repeatUnitIn(a.REPUNITS.view(), units_)) continue;
+          w.primeRecord();
+          w.rec.INTNUMB = a.AHNUMBER;
+          w.rec.STRSORT = a.ACTCODE;
+          w.rec.ACTCODE = a.ACTCODE;
+          w.rec.ACTDESC = a.ACTDESC;
+          w.rec.SPECIES = a.SPECIES;
+          w.rec.REPUNITS = a.REPUNITS;
+          w.rec.REPINTER = a.REPINTER;
+          w.rec.NOREPEATS = a.NOREPEATS;
+          if (followUp) {
+            cats->clearBuffer();
+            cats.rec().SCNUMBER = a.AHACODE;
+            if (cats->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign) {
+              fail(c, procedure(), 5, *cats, "Unable to Read Health Category System Code record");
+              ok = false;
+              return;
+            }
+            w.rec.GROUPCODE = cats.rec().SYSCODE;
+            w.rec.GROUPDESC = joined(cats.rec().SYSCODE.view(), a.ACTCODE.view());
+          } else {
+            w.rec.GROUPCODE = category_;
+          }
+          if (a.TREATGROUP != 0) {
+            treat->clearBuffer();
+            treat.rec().SCNUMBER = a.TREATGROUP;
+            if (treat->tryFetch(db::GDSCDE01::SCNUMBERK) == Level::Benign) w.rec.SCDESCRIP = treat.rec().SCDESCRIP;
+          }
+          ok = addRow(false);
+        }
+      }))
+    ok = false;
+  return ok;
+}
+
+// ---- user comments ------------------------------------------------------------------------
+
+SelMultipleUserCommentsWindow::SelMultipleUserCommentsWindow(Context& ctx)
+    : TickList(ctx, "SelMultipleUserComments", KeyField::ActivityCode) {
+  setWindowTitle("Select Multiple User Comment records");
+  addSource(db::GUSCDE99::def());
+  addTab("Comm Code", W9::ACTCODEK, Locator::Incremental, W9::F_ACTCODE);
+  addTab("Comment Description", W9::ACTDESCK, Locator::Incremental, W9::F_ACTDESC);
+  group("Comment or Black Mark");
+  addColumn("Code", W9::F_ACTCODE, "@s6");
+  addColumn("Description", W9::F_ACTDESC, "@s68");
+  group("");
+}
+
+bool SelMultipleUserCommentsWindow::buildRows() {
+  bool ok = true;
+  if (!haltGuard([&] {
+        Use<db::GUSCDE99> codes(context());
+        auto& w = static_cast<Access<W9>&>(row());
+        codes->clearBuffer();
+        codes.rec().CATEGORY = "BLK";
+        codes->setRange(db::GUSCDE99::CATEGORYUSERCODEK, 1);
+        while (ok && codes->next() == Level::Benign) {
+          const auto& c = codes.rec();
+          w.primeRecord();
+          w.rec.INTNUMB = c.UCNUMBER;
+          w.rec.STRSORT = joined(c.CATEGORY.view(), c.USERCODE.view());
+          w.rec.ACTCODE = c.USERCODE;
+          w.rec.ACTDESC = c.UCDESCRIP;
+          ok = addRow(false);
+        }
+      }))
+    ok = false;
+  return ok;
+}
+
+// ---- system codes ------------------------------------------------------------------------
+
+SelMultipleSystemCodesWindow::SelMultipleSystemCodesWindow(Context& ctx, std::string_view category,
+                                                           std::string_view breed)
+    : SelMultipleSystemCodesWindow(ctx, "SelMultipleSystemCodes", category, breed) {}
+
+SelMultipleSystemCodesWindow::SelMultipleSystemCodesWindow(Context& ctx, std::string procedure,
+                                                           std::string_view category, std::string_view breed)
+    : TickList(ctx, std::move(procedure), KeyField::ActivityCode, true),
+      category_(category.substr(0, 4)),
+      breed_(breed.substr(0, 3)) {
+  setWindowTitle(ui::toQ(rtrim(GETSYSTEMCODECATDESCRIPTION(category_))));
+  addSource(db::GDSCDE99::def());
+  addTab("Code", W9::ACTCODEK, Locator::Incremental, W9::F_ACTCODE);
+  addTab("Description", W9::ACTDESCK, Locator::Incremental, W9::F_ACTDESC);
+  group("System");
+  addColumn("Code", W9::F_ACTCODE, "@s6");
+  addColumn("Description", W9::F_ACTDESC, "@s68");
+  group("Sel");
+  addColumn("Priority", W9::F_SELPRIORITY, "@n5B");
+  group("");
+}
+
+bool SelMultipleSystemCodesWindow::buildRows() {
+  bool ok = true;
+  if (!haltGuard([&] {
+        Use<db::GDSCDE99> codes(context());
+        auto& w = static_cast<Access<W9>&>(row());
+        codes->clearBuffer();
+        codes.rec().CATEGORY = category_;
+        codes.rec().BRDCODE = breed_;
+        codes->setRange(db::GDSCDE99::CATEGORYBREEDSYSCODEK, 2);
+        while (ok && codes->next() == Level::Benign) {
+          const auto& c = codes.rec();
+          if (!only_.empty() && std::find(only_.begin(), only_.end(), c.SYSCODE.str()) == only_.end()) continue;
+          w.primeRecord();
+          w.rec.INTNUMB = c.SCNUMBER;
+          w.rec.STRSORT = joined(c.CATEGORY.view(), c.SYSCODE.view());
+          w.rec.ACTCODE = c.SYSCODE;
+          w.rec.ACTDESC = c.SCDESCRIP;
+          w.rec.SELPRIORITY = 0;
+          ok = addRow(false);
+        }
+      }))
+    ok = false;
+  return ok;
+}
+
+SelMultipleVetVisitCodesWindow::SelMultipleVetVisitCodesWindow(Context& ctx)
+    : SelMultipleSystemCodesWindow(ctx, "SelMultipleVetVisitCodes", "ATTC", "000") {
+  only_ = {"INO", "PPE", "IRC", "NIC", "BOD", "HOD", "2PD", "1PD"};
+  setCountPrompt("Records Selected .:");
+}
+
+// ---- dispensary items ------------------------------------------------------------------------
+
+SelMultipleDispensaryItemWindow::SelMultipleDispensaryItemWindow(Context& ctx, std::string_view repeatUnits)
+    : TickList(ctx, "SelMultipleDispensaryItem", KeyField::DispensaryCode), units_(repeatUnits) {
+  setWindowTitle("Select Multiple Dispensary Item records");
+  addSource(db::GUDITD99::def());
+  addTab("Code", W9::ACTCODEK, Locator::Entry, W9::F_ACTCODE, "Find by Dispensary Item .:");
+  addTab("Description", W9::ACTDESCK, Locator::Incremental, W9::F_ACTDESC);
+  group("Dispensary Item");
+  addColumn("Code", W9::F_DPENCODE, "@s6");
+  addColumn("Description", W9::F_DPENDESC, "@s68");
+  group("Stock");
+  addColumn("Units", W9::F_DPENUNITS, "@n-10.1");
+  group("Default");
+  addColumn("Dosage", W9::F_DOSAGE, "@n8.1");
+  group("Withdrawal");
+  addColumn("Milk", W9::F_MLKWDRAW, "@n6");
+  addColumn("C", W9::F_MLKWCATEG, "@s1");
+  addColumn("R", W9::F_MLKWREGION, "@s1");
+  addColumn("Meat", W9::F_MEATWDRAW, "@n6");
+  group("Follow-Up Treatments");
+  addColumn("Interval", W9::F_REPINTER, "@n6");
+  addColumn("U", W9::F_REPUNITS, "@s1");
+  addColumn("Number", W9::F_NOREPEATS, "@n6");
+  group("");
+}
+
+bool SelMultipleDispensaryItemWindow::buildRows() {
+  bool ok = true;
+  if (!haltGuard([&] {
+        Use<db::GUDITD99> items(context());
+        auto& w = static_cast<Access<W9>&>(row());
+        items->set(db::GUDITD99::DPENCODEK);
+        while (ok && items->next() == Level::Benign) {
+          const auto& d = items.rec();
+          if (!repeatUnitIn(d.REPUNITS.view(), units_)) continue;
+          w.primeRecord();
+          w.rec.INTNUMB = d.DPENNUMB;
+          w.rec.STRSORT = d.DPENCODE;
+          w.rec.DPENCODE = d.DPENCODE;
+          w.rec.ACTCODE = d.DPENCODE;
+          w.rec.DPENDESC = d.DPENDESC;
+          w.rec.ACTDESC = d.DPENDESC;
+          w.rec.DPENUNITS = d.DPENUNITS;
+          w.rec.DOSAGE = d.DOSAGE;
+          w.rec.MLKWDRAW = d.MLKWDRAW;
+          w.rec.MLKWCATEG = d.MLKWCATEG;
+          w.rec.MLKWREGION = d.MLKWREGION;
+          w.rec.MEATWDRAW = d.MEATWDRAW;
+          w.rec.REPUNITS = d.REPUNITS;
+          w.rec.REPINTER = d.REPINTER;
+          w.rec.NOREPEATS = d.NOREPEATS;
+          ok = addRow(false);
+        }
+      }))
+    ok = false;
+  return ok;
+}
+
+// ---- herds -----------------------------------------------------------------------------------
+
+SelMultipleHerdNumbersWindow::SelMultipleHerdNumbersWindow(Context& ctx)
+    : TickList(ctx, "SelMultipleHerdNumbers", KeyField::GroupNumber) {
+  setWindowTitle("Select Multiple Herd Number records");
+  addSource(db::HDATA01A::def());
+  addSource(db::GDATA03A::def());
+  // The herd number as text: herd 10 comes before herd 9.
+  addTab("Herd No", W9::GROUPCODEK, Locator::Incremental, W9::F_GROUPCODE);
+  addTab("Herd Name", W9::GROUPDESCK, Locator::Incremental, W9::F_GROUPDESC);
+  group("Herd");
+  addColumn("No", W9::F_GROUPCODE, "@s8");
+  addColumn("Name", W9::F_GROUPDESC, "@s68");
+  group("");
+}
+
+bool SelMultipleHerdNumbersWindow::opening() {
+  bool found = false;
+  haltGuard([&] {
+    Use<db::GDATA03A> params(context());
+    params->set(-1);
+    if (params->next() == Level::Benign) {
+      systemHerd_ = params.rec().HRDNUMB;
+      found = true;
+    } else {
+      const int code = params->errorCode() == errc::RecordNotAvailable || params->errorCode() == 0
+                           ? errc::RecordNotFound
+                           : params->errorCode();
+      GLOBALERRORHANDLER(context(), procedure(), 4, 1, code, params->displayName(), params->errorText(),
+                         "Unable to Read Systema Parameters record");
+    }
+  });
+  return found && TickList::opening();
+}
+
+bool SelMultipleHerdNumbersWindow::buildRows() {
+  bool ok = true;
+  if (!haltGuard([&] {
+        Use<db::HDATA01A> herds(context());
+        auto& w = static_cast<Access<W9>&>(row());
+        herds->set(db::HDATA01A::HRDNUMBK);
+        while (ok && herds->next() == Level::Benign) {
+          const auto& h = herds.rec();
+          char sort[8];
+          std::snprintf(sort, sizeof sort, "%04u", static_cast<unsigned>(h.HRDNUMB));
+          w.primeRecord();
+          w.rec.INTNUMB = h.HRDNUMB;
+          w.rec.GROUPNUMB = h.HRDNUMB;
+          w.rec.STRSORT = sort;
+          w.rec.GROUPCODE = std::to_string(h.HRDNUMB);
+          w.rec.GROUPDESC = h.HERDNAME;
+          ok = addRow(h.HRDNUMB == systemHerd_);
+        }
+      }))
+    ok = false;
+  return ok;
+}
+
+// ---- cancellation reasons ----------------------------------------------------------------------
+
+SelMultipleCancellationReasonsWindow::SelMultipleCancellationReasonsWindow(Context& ctx, std::string_view category)
+    : TickList(ctx, "SelMultipleCancellationReasons", KeyField::CancellationCode), category_(category.substr(0, 4)) {
+  setWindowTitle("Select Multiple Cancellation records");
+  addSource(db::GDSCDE99::def());
+  addTab("Cancellation Code", W9::CANCODEK, Locator::Incremental, W9::F_CANCODE);
+  addTab("Cancellation Description", W9::CANDESCK, Locator::Incremental, W9::F_CANDESC);
+  addColumn("Code", W9::F_CANCODE, "@s3");
+  addColumn("Cancellation Code Description", W9::F_CANDESC, "@s68");
+}
+
+bool SelMultipleCancellationReasonsWindow::buildRows() {
+  bool ok = true;
+  if (!haltGuard([&] {
+        Use<db::GDSCDE99> codes(context());
+        auto& w = static_cast<Access<W9>&>(row());
+        codes->clearBuffer();
+        codes.rec().CATEGORY = category_;
+        codes->setRange(db::GDSCDE99::CATEGORYBREEDSYSCODEK, 1);
+        while (ok && codes->next() == Level::Benign) {
+          const auto& c = codes.rec();
+          if (c.SYSCODE == "000") continue;
+          w.primeRecord();
+          w.rec.INTNUMB = c.SCNUMBER;
+          w.rec.CANNUMB = c.SCNUMBER;
+          w.rec.STRSORT = c.SYSCODE;
+          w.rec.CANCODE = c.SYSCODE;
+          w.rec.CANDESC = c.SCDESCRIP;
+          ok = addRow(false);
+        }
+      }))
+    ok = false;
+  return ok;
+}
+
+// ---- the calls -------------------------------------------------------------------------------
+
+namespace {
+
+MultipleSelection runTicks(TickList& w) {
+  MultipleSelection s;
+  s.response = w.run();
+  if (s.response == ui::RequestCompleted) s.keys = w.keys();
+  return s;
+}
+
+}  // namespace
+
+MultipleSelection SelMultipleProductionGroups(Context& ctx, std::optional<std::uint16_t> herd,
+                                              std::optional<std::string> category, std::optional<std::string> title) {
+  SelMultipleProductionGroupsWindow w(ctx, herd, std::move(category), std::move(title));
+  return runTicks(w);
+}
+
+MultipleSelection SelMultipleFeedingGroups(Context& ctx, std::optional<std::string> category,
+                                           std::optional<std::string> title) {
+  SelMultipleFeedingGroupsWindow w(ctx, std::move(category), std::move(title));
+  return runTicks(w);
+}
+
+MultipleSelection SelMultipleWhereIsAnimal(Context& ctx) {
+  SelMultipleWhereIsAnimalWindow w(ctx);
+  return runTicks(w);
+}
+
+MultipleSelection SelMultipleHealthActivity(Context& ctx, std::string_view category, std::string_view repeatUnits) {
+  SelMultipleHealthActivityWindow w(ctx, category, repeatUnits);
+  return runTicks(w);
+}
+
+MultipleSelection SelMultipleUserComments(Context& ctx) {
+  SelMultipleUserCommentsWindow w(ctx);
+  return runTicks(w);
+}
+
+MultipleSelection SelMultipleSystemCodes(Context& ctx, std::string_view category, std::string_view breed) {
+  SelMultipleSystemCodesWindow w(ctx, category, breed);
+  return runTicks(w);
+}
+
+MultipleSelection SelMultipleDispensaryItem(Context& ctx, std::string_view repeatUnits) {
+  SelMultipleDispensaryItemWindow w(ctx, repeatUnits);
+  return runTicks(w);
+}
+
+MultipleSelection SelMultipleHerdNumbers(Context& ctx) {
+  SelMultipleHerdNumbersWindow w(ctx);
+  return runTicks(w);
+}
+
+MultipleSelection SelMultipleVetVisitCodes(Context& ctx) {
+  SelMultipleVetVisitCodesWindow w(ctx);
+  return runTicks(w);
+}
+
+MultipleSelection SelMultipleCancellationReasons(Context& ctx, std::string_view category) {
+  SelMultipleCancellationReasonsWindow w(ctx, category);
+  return runTicks(w);
+}
+
+}  // namespace kvr::common
