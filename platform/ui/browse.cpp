@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -204,8 +205,26 @@ QSize GroupHeader::sizeHint() const
 void GroupHeader::paintSection(QPainter* p, const QRect& rect, int logical) const
 {
     const QString group = model() ? model()->headerData(logical, Qt::Horizontal, BrowseModel::GroupRole).toString() : QString();
+    const QString sorted = model() ? model()->headerData(logical, Qt::Horizontal, BrowseModel::SortRole).toString() : QString();
+    // The column's direction in the heading sort at the right of its
+    // heading, with its place when several columns are sorted.
+    auto mark = [&](const QRect& r) {
+        if (sorted.isEmpty())
+            return;
+        QString text = sorted.endsWith(QLatin1Char('v')) ? QStringLiteral("\u25BC") : QStringLiteral("\u25B2");
+        int count = 0;
+        for (int c = 0; c < model()->columnCount(); ++c)
+            if (!model()->headerData(c, Qt::Horizontal, BrowseModel::SortRole).toString().isEmpty())
+                ++count;
+        if (count > 1)
+            text += sorted.left(sorted.size() - 1);
+        p->save();
+        p->drawText(r.adjusted(2, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+        p->restore();
+    };
     if (group.isEmpty() || !hasGroups()) {
         QHeaderView::paintSection(p, rect, logical);
+        mark(rect);
         return;
     }
     const int half = rect.height() / 2;
@@ -214,6 +233,7 @@ void GroupHeader::paintSection(QPainter* p, const QRect& rect, int logical) cons
     p->save();
     QHeaderView::paintSection(p, lower, logical);
     p->restore();
+    mark(lower);
     // The group heading spans its run of columns; each section paints its
     // share of it.
     int first = logical, last = logical;
@@ -258,6 +278,10 @@ Browse::Browse(kvr::Context& context, std::string procedure, const kvr::TableDef
     view_->setHorizontalHeader(header_);
     view_->setModel(model_.get());
     header_->setStretchLastSection(true);
+    header_->setSectionsClickable(true);
+    connect(header_, &QHeaderView::sectionClicked, this, [this](int section) {
+        headingClicked(section, QGuiApplication::keyboardModifiers());
+    });
 
     auto makeButton = [this](const QString& text, const QString& tip, std::string_view iconName) {
         auto* b = new QPushButton(text, this);
@@ -297,6 +321,8 @@ Browse::Browse(kvr::Context& context, std::string procedure, const kvr::TableDef
         view_->show();
         search_.clear();
         if (isOpen()) {
+            // A new tab gives its own order.
+            model_->setHeadingSort({});
             applyOrder(true);
             tabChanged(i);
             // The list keeps the focus (typing goes to the tab's locator).
@@ -630,6 +656,7 @@ bool Browse::opening()
 
 void Browse::opened()
 {
+    restoreHeadingSort();
     applyOrder(true);
     tabChanged(current_);
     if (selectMode() && selectBtn_) {
@@ -641,6 +668,12 @@ void Browse::opened()
 bool Browse::closing(int)
 {
     saveListFormat();
+    if (headingSortEnabled_) {
+        QStringList parts;
+        for (const SortColumn& c : model_->headingSort())
+            parts << QString::number(c.column) + (c.descending ? QLatin1Char('D') : QLatin1Char('A'));
+        writeSetting(procedure(), "SortHeader", parts.join(QLatin1Char(',')).toStdString());
+    }
     model_->close();
     closeTables();
     return true;
@@ -748,6 +781,14 @@ void Browse::typed(QKeyEvent* e)
         if (back || e->text().isEmpty())
             return;
         const QChar c = e->text().at(0);
+        if (model_->headingSorted()) {
+            const int r = model_->stepText(c, currentRow());
+            if (r >= 0) {
+                setCurrentRow(r);
+                view_->scrollTo(view_->currentIndex());
+            }
+            return;
+        }
         const kvr::TableDef& b = model_->primary().baseTable();
         if (t.locatorField < 0 || t.locatorField >= b.fieldCount)
             return;
@@ -785,6 +826,17 @@ void Browse::locate(const QString& text)
     if (current_ < 0)
         return;
     const Tab& t = *tabList_[current_];
+    if (model_->headingSorted()) {
+        // The locator searches the sorted column.
+        if (t.locator == Locator::None)
+            return;
+        const int row = model_->locateText(text);
+        if (row >= 0) {
+            setCurrentRow(row);
+            view_->scrollTo(view_->currentIndex(), QAbstractItemView::PositionAtTop);
+        }
+        return;
+    }
     if (t.locatorField < 0)
         return;
     const std::string value = fromQ(t.upperCase ? text.toUpper() : text);
@@ -991,6 +1043,81 @@ void Browse::sizeColumns()
         px = std::max(px, fm.horizontalAdvance(d.heading) + 14);
         view_->setColumnWidth(c, px);
     }
+}
+
+void Browse::setHeadingSortEnabled(bool on)
+{
+    headingSortEnabled_ = on;
+    header_->setSectionsClickable(on);
+    if (!on && model_->headingSorted())
+        setHeadingSort({});
+}
+
+void Browse::headingClicked(int column, Qt::KeyboardModifiers modifiers)
+{
+    if (!headingSortEnabled_ || column < 0 || column >= model_->columns())
+        return;
+    std::vector<SortColumn> sort = model_->headingSort();
+    auto in = std::find_if(sort.begin(), sort.end(), [column](const SortColumn& s) { return s.column == column; });
+    if (modifiers & Qt::ShiftModifier)
+        sort.clear();
+    else if (modifiers & Qt::ControlModifier) {
+        if (in != sort.end())
+            in->descending = !in->descending;
+        else
+            sort.push_back({column, false});
+    } else if (sort.size() == 1 && in != sort.end())
+        in->descending = !in->descending;
+    else
+        sort = {{column, false}};
+    setHeadingSort(std::move(sort));
+}
+
+void Browse::setHeadingSort(std::vector<SortColumn> sort)
+{
+    search_.clear();
+    const std::int64_t rid = currentRow() >= 0 ? model_->row(currentRow()).record.rid : 0;
+    model_->setHeadingSort(std::move(sort));
+    header_->viewport()->update();
+    if (!isOpen())
+        return;
+    WaitCursor wait;
+    {
+        BrowseView::Hold hold(*view_);
+        // The highlighted row stays highlighted in the new order.
+        const int row = currentRow();
+        int now = row >= 0 ? model_->reload(row) : -1;
+        if (now < 0) {
+            model_->first();
+            now = model_->rows() ? 0 : -1;
+        }
+        if (now >= 0)
+            model_->fetchBefore();  // rows above it too, in the key's order
+        view_->doItemsLayout();
+        const int at = rid != 0 ? model_->indexOf(rid) : -1;
+        if (at >= 0)
+            setCurrentRow(at);
+        else if (model_->rows())
+            setCurrentRow(0);
+        view_->scrollTo(view_->currentIndex());
+    }
+    view_->ensureRows();
+}
+
+void Browse::restoreHeadingSort()
+{
+    if (!headingSortEnabled_)
+        return;
+    std::vector<SortColumn> sort;
+    const QStringList parts = QString::fromStdString(readSetting(procedure(), "SortHeader")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& p : parts) {
+        bool ok = false;
+        const int c = p.left(p.size() - 1).toInt(&ok);
+        if (!ok || c < 0 || c >= model_->columns() || !(p.endsWith(QLatin1Char('A')) || p.endsWith(QLatin1Char('D'))))
+            return;  // a setting that does not fit this list is passed over
+        sort.push_back({c, p.endsWith(QLatin1Char('D'))});
+    }
+    model_->setHeadingSort(std::move(sort));
 }
 
 void Browse::restoreListFormat()

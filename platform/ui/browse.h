@@ -175,6 +175,9 @@ public:
     void setRequestItems(int insertItem, int changeItem, int deleteItem);
     // Whether the rows are read again each time the window is activated (on).
     void setRefreshOnActivate(bool on) { refreshOnActivate_ = on; }
+    // Whether a click on a column heading sorts the list (on).
+    void setHeadingSortEnabled(bool on);
+    bool headingSortEnabled() const { return headingSortEnabled_; }
     void setPageSize(int rows) { model_->setPageSize(rows); }
 
     // The popup menu of the list: items of the window's own, and items that
@@ -228,6 +231,17 @@ public:
     // Goes to the first or last row.
     void goFirst();
     void goLast();
+    // The heading sort (see BrowseModel): a click on a heading sorts the
+    // list by that column, a second click reverses it; with Ctrl the column
+    // is added after those already sorted (or, when it is one of them,
+    // reversed); with Shift the heading sort is cleared and the tab's own
+    // order comes back. Changing tab clears it. The tab's locator then
+    // searches the first sorted column. The heading sort is kept in the
+    // settings under the procedure ("SortHeader") when the window closes
+    // and comes back when it opens.
+    void headingClicked(int column, Qt::KeyboardModifiers modifiers);
+    void setHeadingSort(std::vector<SortColumn> sort);
+    const std::vector<SortColumn>& headingSort() const { return model_->headingSort(); }
 
 signals:
     void currentRowChanged(int row);
@@ -266,6 +280,7 @@ private:
     void placeRow(int row, int offset);
     void restoreListFormat();
     void saveListFormat();
+    void restoreHeadingSort();
     void sizeColumns();
 
     std::unique_ptr<BrowseModel> model_;
@@ -294,6 +309,7 @@ private:
     int rangeParts_ = 0;
     int current_ = -1;
     bool refreshOnActivate_ = true;
+    bool headingSortEnabled_ = true;
     bool inForm_ = false;
 
 protected:

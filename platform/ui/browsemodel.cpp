@@ -1,6 +1,7 @@
 #include "ui/browsemodel.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -387,7 +388,136 @@ BrowseRow BrowseModel::snapshot() const
         row.texts.push_back(q.trimmed());
         row.icons.push_back(c.icon ? c.icon(view) : std::string());
     }
+    for (const SortColumn& s : headingSort_)
+        row.sortValues.push_back(sortValue(view, s.column, row.texts[s.column]));
     return row;
+}
+
+SortValue BrowseModel::sortValue(const RowView& view, int column, const QString& shown) const
+{
+    SortValue v;
+    const ColumnDef& c = columns_[column];
+    if (c.compute || c.field.field < 0) {
+        v.text = shown;
+        return v;
+    }
+    const kvr::TableDef& t = c.field.table ? *c.field.table : primary_;
+    const kvr::FileManager& fm = view.file(t);
+    const kvr::TableDef& b = fm.base();
+    if (c.field.field >= b.fieldCount)
+        return v;
+    const kvr::FieldDef& f = b.fields[c.field.field];
+    const bool blank = c.field.table && !view.matched(t);
+    if (kvr::fieldio::isText(f)) {
+        if (!blank)
+            v.text = toQ(kvr::fieldio::toText(f, fm.buffer(), c.field.element)).trimmed();
+        return v;
+    }
+    v.number = true;
+    // A join without a match comes before every number.
+    v.num = blank ? -std::numeric_limits<double>::infinity() : kvr::fieldio::toNumber(f, fm.buffer(), c.field.element);
+    v.text = shown;
+    return v;
+}
+
+namespace {
+
+int compareSortValues(const SortValue& a, const SortValue& b)
+{
+    if (a.number && b.number)
+        return a.num < b.num ? -1 : (a.num > b.num ? 1 : 0);
+    return QString::compare(a.text, b.text, Qt::CaseInsensitive);
+}
+
+// The typed text as a value of the column that `like` is a value of.
+SortValue typedValue(const SortValue& like, const QString& text)
+{
+    SortValue v;
+    v.text = text.trimmed();
+    if (like.number) {
+        bool ok = false;
+        const double d = v.text.toDouble(&ok);
+        if (ok) {
+            v.number = true;
+            v.num = d;
+        }
+    }
+    return v;
+}
+
+}  // namespace
+
+void BrowseModel::setHeadingSort(std::vector<SortColumn> sort)
+{
+    std::vector<SortColumn> valid;
+    for (const SortColumn& s : sort)
+        if (s.column >= 0 && s.column < columns() &&
+            std::none_of(valid.begin(), valid.end(), [&](const SortColumn& v) { return v.column == s.column; }))
+            valid.push_back(s);
+    headingSort_ = std::move(valid);
+    readerAt_ = ReaderAt::Unknown;
+}
+
+int BrowseModel::readSorted(std::int64_t anchor, int fallback)
+{
+    beginResetModel();
+    rows_.clear();
+    if (opened_) {
+        bool end = false;
+        seekStart(true);
+        rows_ = readRows(true, std::numeric_limits<int>::max(), false, &end);
+        std::stable_sort(rows_.begin(), rows_.end(), [this](const BrowseRow& a, const BrowseRow& b) {
+            for (std::size_t i = 0; i < headingSort_.size(); ++i) {
+                const int c = compareSortValues(a.sortValues[i], b.sortValues[i]);
+                if (c != 0)
+                    return headingSort_[i].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    atStart_ = true;
+    atEnd_ = true;
+    readerAt_ = ReaderAt::Unknown;
+    readerRow_ = -1;
+    endResetModel();
+    if (rows_.empty())
+        return -1;
+    const int i = anchor != 0 ? indexOf(anchor) : -1;
+    return i >= 0 ? i : std::clamp(fallback, 0, rows() - 1);
+}
+
+int BrowseModel::locateText(const QString& text) const
+{
+    if (rows_.empty())
+        return -1;
+    if (headingSort_.empty())
+        return 0;
+    const bool down = headingSort_.front().descending;
+    const SortValue want = typedValue(rows_.front().sortValues.front(), text);
+    for (int r = 0; r < rows(); ++r) {
+        const SortValue& v = rows_[r].sortValues.front();
+        const int c = want.number == v.number ? compareSortValues(v, want)
+                                              : QString::compare(v.text, want.text, Qt::CaseInsensitive);
+        if (down ? c <= 0 : c >= 0)
+            return r;
+    }
+    return rows() - 1;
+}
+
+int BrowseModel::stepText(QChar ch, int from) const
+{
+    if (headingSort_.empty() || rows_.empty())
+        return -1;
+    const int column = headingSort_.front().column;
+    const QChar want = ch.toUpper();
+    const int n = rows();
+    for (int k = 1; k <= n; ++k) {
+        const int r = ((from < 0 ? -1 : from) + k) % n;
+        const QString& t = rows_[r].texts[column];
+        if (!t.isEmpty() && t.at(0).toUpper() == want)
+            return r;
+    }
+    return -1;
 }
 
 std::vector<BrowseRow> BrowseModel::readRows(bool modelForward, int want, bool pending, bool* hitEnd)
@@ -412,6 +542,10 @@ std::vector<BrowseRow> BrowseModel::readRows(bool modelForward, int want, bool p
 
 void BrowseModel::first()
 {
+    if (headingSorted()) {
+        readSorted(0, 0);
+        return;
+    }
     beginResetModel();
     rows_.clear();
     bool end = false;
@@ -430,6 +564,10 @@ void BrowseModel::first()
 
 void BrowseModel::last()
 {
+    if (headingSorted()) {
+        readSorted(0, 0);
+        return;
+    }
     beginResetModel();
     rows_.clear();
     bool end = false;
@@ -453,6 +591,8 @@ int BrowseModel::locate(const std::function<void(kvr::FileManager&)>& fill)
         first();
         return -1;
     }
+    if (headingSorted())
+        return readSorted(0, 0);
     kvr::FileManager& r = rd();
     ++stats_.seeks;
     r.clearBuffer();
@@ -487,6 +627,8 @@ int BrowseModel::reload(int anchor)
         first();
         return rows_.empty() ? -1 : 0;
     }
+    if (headingSorted())
+        return readSorted(rows_[anchor].record.rid, anchor);
     const kvr::FileManager::Saved keep = rows_[anchor].record;
     // With the reader on the anchor, turning round once places it exactly
     // just before the anchor in the table as it is now, however many rows
@@ -508,6 +650,8 @@ int BrowseModel::reloadFrom(const kvr::FileManager::Saved& keep, bool newest)
         first();
         return rows_.empty() ? -1 : 0;
     }
+    if (headingSorted())
+        return readSorted(keep.rid, 0);
     // Placing the reader again also makes it read the table as it is now
     // (a read that has not ended sees the table as it was). Among equal key
     // values the rows come in the order they were added, so the newest is
@@ -680,6 +824,11 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const
         if (c.picture.kind() == kvr::Picture::Kind::Number)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        for (const SortColumn& s : headingSort_)
+            if (s.column == index.column())
+                return s.descending ? QColor(0xC0, 0xFF, 0xFF) : QColor(0xC0, 0xFF, 0xC0);
+        return {};
     default: return {};
     }
 }
@@ -695,6 +844,17 @@ QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int r
         return c.group;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::BackgroundRole) {
+        for (const SortColumn& s : headingSort_)
+            if (s.column == section)
+                return QColor(0xFF, 0xFF, 0xC0);
+    }
+    if (role == SortRole) {
+        for (std::size_t i = 0; i < headingSort_.size(); ++i)
+            if (headingSort_[i].column == section)
+                return QString::number(i + 1) + (headingSort_[i].descending ? QStringLiteral("v") : QStringLiteral("^"));
+        return QString();
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

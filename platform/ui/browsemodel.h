@@ -89,12 +89,28 @@ struct ColumnDef {
     int width = 0;          // characters; 0 from the picture or the heading
 };
 
+// A row's value in a column of the heading sort: a number for a numeric
+// field, else the text without case.
+struct SortValue {
+    bool number = false;
+    double num = 0;
+    QString text;
+};
+
 struct BrowseRow {
     kvr::FileManager::Saved record;
     std::vector<std::vector<std::uint8_t>> joined;
     std::vector<char> matched;
     std::vector<QString> texts;
     std::vector<std::string> icons;
+    std::vector<SortValue> sortValues;  // one for each column of the heading sort
+};
+
+// A column of the heading sort and its direction.
+struct SortColumn {
+    int column = 0;
+    bool descending = false;
+    bool operator==(const SortColumn&) const = default;
 };
 
 class BrowseModel : public QAbstractTableModel {
@@ -126,6 +142,23 @@ public:
     bool reversed() const { return reversed_; }
     void setPageSize(int rows);
     int pageSize() const { return pageSize_; }
+    // The heading sort: the rows of the scope (range and filter as they
+    // are) ordered by these columns, the first one first; rows alike in
+    // them keep the order of the key. A heading sort reads the whole scope
+    // at once instead of in pages. Empty: the key's order. It applies from
+    // the next read (first(), reload() ...).
+    void setHeadingSort(std::vector<SortColumn> sort);
+    const std::vector<SortColumn>& headingSort() const { return headingSort_; }
+    bool headingSorted() const { return !headingSort_.empty(); }
+    // With a heading sort: the first row whose value in the first sort
+    // column comes at or after the text in the column's direction (case
+    // ignored; a number column compares the number typed); the last row
+    // when none does, -1 when the list is empty.
+    int locateText(const QString& text) const;
+    // With a heading sort: the next row after `from` whose text in the
+    // first sort column begins with the character (case ignored), going
+    // round to the top; -1 when no row does.
+    int stepText(QChar c, int from) const;
     int maxRows() const { return maxRows_; }
 
     // Opens the tables of the reader (silently; false with the reason in
@@ -138,7 +171,8 @@ public:
     void first();
     void last();
     // Positions at the first row whose key values come at or after those
-    // that `fill` puts into the buffer (which holds the range values and
+    // that `fill` puts into the buffer (with a heading sort: reads the
+    // rows again and answers the first, see locateText()) (which holds the range values and
     // the lowest values of the other components). Returns the row's index;
     // when no row follows, the last page is read and its last index
     // returned (-1 when the browse is empty).
@@ -184,6 +218,9 @@ public:
 
     // The role of headerData that gives a column's group heading.
     static constexpr int GroupRole = Qt::UserRole + 1;
+    // The role that gives a column's place in the heading sort and its
+    // direction ("1^", "2v"; "" not in it).
+    static constexpr int SortRole = Qt::UserRole + 2;
 
 private:
     friend class RowView;
@@ -199,6 +236,11 @@ private:
     bool seekRow(const kvr::FileManager::Saved& record, bool modelForward, bool inclusive);
     bool moveReaderTo(int index);
     int replaceRows(std::vector<BrowseRow> got, bool end, std::int64_t anchor);
+    // Reads every row of the scope and orders them by the heading sort;
+    // answers the index of the row of `anchor` (0 when it is gone, -1
+    // when there are no rows).
+    int readSorted(std::int64_t anchor, int fallback);
+    SortValue sortValue(const RowView& view, int column, const QString& shown) const;
     void readJoins(kvr::Context& ctx) const;
     BrowseRow snapshot() const;
     std::vector<BrowseRow> readRows(bool modelForward, int want, bool pending, bool* hitEnd);
@@ -214,6 +256,7 @@ private:
     std::vector<ColumnDef> columns_;
     std::function<bool(const RowView&)> filter_;
     std::function<void(kvr::FileManager&)> rangeFill_;
+    std::vector<SortColumn> headingSort_;
     int key_ = 0;
     int rangeParts_ = 0;
     bool reversed_ = false;
