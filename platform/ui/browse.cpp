@@ -583,7 +583,10 @@ void Browse::setCurrentRow(int row)
 {
     if (row < 0 || row >= model_->rows())
         return;
-    const int col = std::max(0, view_->currentIndex().column());
+    // A hidden column cannot hold the highlight (the arrow keys would stop).
+    int col = std::max(0, view_->currentIndex().column());
+    for (int c = 0; view_->isColumnHidden(col) && c < model_->columns(); ++c)
+        col = c;
     view_->setCurrentIndex(model_->index(row, col));
 }
 
@@ -1057,19 +1060,7 @@ void Browse::headingClicked(int column, Qt::KeyboardModifiers modifiers)
 {
     if (!headingSortEnabled_ || column < 0 || column >= model_->columns())
         return;
-    std::vector<SortColumn> sort = model_->headingSort();
-    auto in = std::find_if(sort.begin(), sort.end(), [column](const SortColumn& s) { return s.column == column; });
-    if (modifiers & Qt::ShiftModifier)
-        sort.clear();
-    else if (modifiers & Qt::ControlModifier) {
-        if (in != sort.end())
-            in->descending = !in->descending;
-        else
-            sort.push_back({column, false});
-    } else if (sort.size() == 1 && in != sort.end())
-        in->descending = !in->descending;
-    else
-        sort = {{column, false}};
+    std::vector<SortColumn> sort = headingSortAfterClick(model_->headingSort(), column, modifiers);
     setHeadingSort(std::move(sort));
 }
 

@@ -447,6 +447,23 @@ SortValue typedValue(const SortValue& like, const QString& text)
 
 }  // namespace
 
+std::vector<SortColumn> headingSortAfterClick(std::vector<SortColumn> sort, int column, Qt::KeyboardModifiers modifiers)
+{
+    auto in = std::find_if(sort.begin(), sort.end(), [column](const SortColumn& s) { return s.column == column; });
+    if (modifiers & Qt::ShiftModifier)
+        sort.clear();
+    else if (modifiers & Qt::ControlModifier) {
+        if (in != sort.end())
+            in->descending = !in->descending;
+        else
+            sort.push_back({column, false});
+    } else if (sort.size() == 1 && in != sort.end())
+        in->descending = !in->descending;
+    else
+        sort = {{column, false}};
+    return sort;
+}
+
 void BrowseModel::setHeadingSort(std::vector<SortColumn> sort)
 {
     std::vector<SortColumn> valid;
@@ -496,8 +513,11 @@ int BrowseModel::locateText(const QString& text) const
     const SortValue want = typedValue(rows_.front().sortValues.front(), text);
     for (int r = 0; r < rows(); ++r) {
         const SortValue& v = rows_[r].sortValues.front();
-        const int c = want.number == v.number ? compareSortValues(v, want)
-                                              : QString::compare(v.text, want.text, Qt::CaseInsensitive);
+        // A text compares as far as the typed text reaches ("c" finds
+        // "Check" whichever way the column runs).
+        const int c = want.number && v.number
+                          ? compareSortValues(v, want)
+                          : QString::compare(v.text.left(want.text.size()), want.text, Qt::CaseInsensitive);
         if (down ? c <= 0 : c >= 0)
             return r;
     }

@@ -113,6 +113,13 @@ struct SortColumn {
     bool operator==(const SortColumn&) const = default;
 };
 
+// The heading sort after a click on a column heading: a click sorts by the
+// column, a second click reverses it; with Ctrl the column is added after
+// those already sorted (or, when it is one of them, reversed); with Shift
+// the heading sort is cleared.
+std::vector<SortColumn> headingSortAfterClick(std::vector<SortColumn> sort, int column,
+                                              Qt::KeyboardModifiers modifiers);
+
 class BrowseModel : public QAbstractTableModel {
     Q_OBJECT
 public:

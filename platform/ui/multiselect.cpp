@@ -93,15 +93,25 @@ bool MultiSelect::keyBlank(const kvr::FileManager& f) const
     return v.empty() || v == "0";
 }
 
-bool MultiSelect::begin()
+void MultiSelect::tickFailed(Action, bool update, kvr::FileManager& w, int code)
+{
+    kvr::ErrorArgs a;
+    a.file = w.displayName();
+    if (update) {
+        a.errorText = w.errorText();
+        context().errors().throwMessage(31, a);
+        return;
+    }
+    a.errorText = code == kvr::errc::Locked ? "the table is in use" : "a transaction is open already";
+    context().errors().throwMessage(27, a);
+}
+
+bool MultiSelect::begin(Action action)
 {
     const int rc = context().beginTransaction(5);
     if (rc == kvr::errc::None)
         return true;
-    kvr::ErrorArgs a;
-    a.file = rows().displayName();
-    a.errorText = rc == kvr::errc::Locked ? "the table is in use" : "a transaction is open already";
-    context().errors().throwMessage(27, a);
+    tickFailed(action, false, rows(), rc);
     return false;
 }
 
@@ -129,8 +139,14 @@ bool MultiSelect::opening()
 bool MultiSelect::emptyRows()
 {
     kvr::FileManager& w = rows();
-    if (!begin())
+    const int rc = context().beginTransaction(5);
+    if (rc != kvr::errc::None) {
+        kvr::ErrorArgs a;
+        a.file = w.displayName();
+        a.errorText = rc == kvr::errc::Locked ? "the table is in use" : "a transaction is open already";
+        context().errors().throwMessage(27, a);
         return false;
+    }
     bool ok = true;
     w.set(-1);
     while (ok && w.next() == kvr::Level::Benign)
@@ -156,7 +172,7 @@ int MultiSelect::highestPriority()
     return hi;
 }
 
-bool MultiSelect::setTick(bool on, bool renumberAfter)
+bool MultiSelect::setTick(Action action, bool on, bool renumberAfter)
 {
     if (currentRow() < 0)
         return false;
@@ -170,8 +186,10 @@ bool MultiSelect::setTick(bool on, bool renumberAfter)
     setInteger(w, spec_.selectedField, on ? 1 : 0);
     if (spec_.priorityField >= 0)
         setInteger(w, spec_.priorityField, on ? hi + 1 : 0);
-    if (w.update() != kvr::Level::Benign)
+    if (w.tryUpdate() != kvr::Level::Benign) {
+        tickFailed(action, true, w, w.errorCode());
         return false;
+    }
     if (!on && was && renumberAfter)
         renumber();
     return true;
@@ -182,7 +200,7 @@ bool MultiSelect::renumber()
     if (spec_.priorityField < 0 || spec_.priorityKey < 0)
         return true;
     kvr::FileManager& w = rows();
-    if (!begin())
+    if (!begin(Action::Renumber))
         return false;
     bool ok = true;
     int n = 0;
@@ -192,30 +210,41 @@ bool MultiSelect::renumber()
         const std::int64_t want = ticked(w) ? ++n : 0;
         if (integerOf(w, spec_.priorityField) != want) {
             setInteger(w, spec_.priorityField, want);
-            ok = w.update() == kvr::Level::Benign;
+            ok = w.tryUpdate() == kvr::Level::Benign;
         }
     }
-    if (ok && context().commit() == kvr::errc::None)
+    return finishChange(Action::Renumber, ok);
+}
+
+bool MultiSelect::finishChange(Action action, bool ok)
+{
+    kvr::FileManager& w = rows();
+    if (!ok) {
+        const int code = w.errorCode();
+        context().rollback();
+        tickFailed(action, true, w, code);
+        return false;
+    }
+    const int rc = context().commit();
+    if (rc == kvr::errc::None)
         return true;
     context().rollback();
+    tickFailed(action, false, w, rc);
     return false;
 }
 
-bool MultiSelect::walkAll(const std::function<bool(kvr::FileManager&)>& change)
+bool MultiSelect::walkAll(Action action, const std::function<bool(kvr::FileManager&)>& change)
 {
     WaitCursor wait;
     kvr::FileManager& w = rows();
-    if (!begin())
+    if (!begin(action))
         return false;
     bool ok = true;
     w.set(-1);
     while (ok && w.next() == kvr::Level::Benign)
         if (change(w))
-            ok = w.update() == kvr::Level::Benign;
-    if (ok && context().commit() == kvr::errc::None)
-        return true;
-    context().rollback();
-    return false;
+            ok = w.tryUpdate() == kvr::Level::Benign;
+    return finishChange(action, ok);
 }
 
 void MultiSelect::toggleCurrent()
@@ -225,19 +254,19 @@ void MultiSelect::toggleCurrent()
     const bool on = model().row(currentRow()).record.buffer.size() &&
                     kvr::fieldio::toInteger(spec_.table->baseTable().fields[spec_.selectedField],
                                             model().row(currentRow()).record.buffer.data()) == 1;
-    setTick(!on, true);
+    setTick(Action::Toggle, !on, true);
     after();
 }
 
 void MultiSelect::selectOne()
 {
-    setTick(true, false);
+    setTick(Action::SelectOne, true, false);
     after();
 }
 
 void MultiSelect::deselectOne()
 {
-    setTick(false, true);
+    setTick(Action::DeselectOne, false, true);
     after();
 }
 
@@ -245,7 +274,7 @@ void MultiSelect::selectAll()
 {
     int hi = highestPriority();
     const bool numbered = spec_.priorityField >= 0;
-    walkAll([&](kvr::FileManager& w) {
+    walkAll(Action::SelectAll, [&](kvr::FileManager& w) {
         setInteger(w, spec_.selectedField, 1);
         if (numbered)
             setInteger(w, spec_.priorityField, ++hi);
@@ -256,7 +285,7 @@ void MultiSelect::selectAll()
 
 void MultiSelect::deselectAll()
 {
-    walkAll([&](kvr::FileManager& w) {
+    walkAll(Action::DeselectAll, [&](kvr::FileManager& w) {
         if (!ticked(w) && (spec_.priorityField < 0 || integerOf(w, spec_.priorityField) == 0))
             return false;
         setInteger(w, spec_.selectedField, 0);
@@ -270,7 +299,7 @@ void MultiSelect::deselectAll()
 void MultiSelect::setTicks(const std::function<bool(const kvr::FileManager&)>& rule)
 {
     int hi = highestPriority();
-    walkAll([&](kvr::FileManager& w) {
+    const bool done = walkAll(Action::SetTicks, [&](kvr::FileManager& w) {
         const bool on = rule(w);
         if (on == ticked(w))
             return false;
@@ -279,7 +308,7 @@ void MultiSelect::setTicks(const std::function<bool(const kvr::FileManager&)>& r
             setInteger(w, spec_.priorityField, on ? ++hi : 0);
         return true;
     });
-    if (spec_.priorityField >= 0)
+    if (done && spec_.priorityField >= 0)
         renumber();
     after();
 }
@@ -307,6 +336,9 @@ void MultiSelect::recount()
 
 void MultiSelect::after()
 {
+    // A failure may have closed the window.
+    if (!isOpen())
+        return;
     recount();
     refresh();
     list().setFocus();

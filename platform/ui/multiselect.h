@@ -32,6 +32,9 @@ namespace kvr::ui {
 class MultiSelect : public Browse {
     Q_OBJECT
 public:
+    // The actions that change ticks, for telling which one failed.
+    enum class Action { Toggle, SelectOne, DeselectOne, SelectAll, DeselectAll, SetTicks, Renumber };
+
     struct Spec {
         const kvr::TableDef* table = nullptr;  // the work table of the rows
         int selectedField = -1;                // BYTE: 1 ticked, 0 not
@@ -82,6 +85,13 @@ protected:
     virtual void acceptRow(kvr::FileManager& row) {}
     // After every ticked row was handed back; false keeps the window open.
     virtual bool accepted() { return true; }
+    // A step of an action failed: the transaction over the work table was
+    // not begun (`update` false; `code` the transaction's answer) or a row
+    // was not changed (`update` true; the work table's errorCode() and
+    // errorText() say why). The action stops there and what it changed in
+    // its transaction is rolled back. The default tells it with the table
+    // layer's message (27 or 31).
+    virtual void tickFailed(Action action, bool update, kvr::FileManager& rows, int code);
 
     bool opening() override;
     void rowActivated(int row) override;
@@ -89,10 +99,12 @@ protected:
 private:
     bool emptyRows();
     int highestPriority();
-    bool setTick(bool on, bool renumberAfter);
+    bool setTick(Action action, bool on, bool renumberAfter);
     bool renumber();
-    bool walkAll(const std::function<bool(kvr::FileManager&)>& change);
-    bool begin();
+    bool walkAll(Action action, const std::function<bool(kvr::FileManager&)>& change);
+    bool begin(Action action);
+    // Commits the action's transaction, or rolls it back and tells why.
+    bool finishChange(Action action, bool ok);
     void recount();
     void after();
     bool ticked(const kvr::FileManager& f) const;

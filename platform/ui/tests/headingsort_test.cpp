@@ -169,9 +169,15 @@ TEST_F(HeadingSortTest, LocatorsSearchTheSortedColumn)
     EXPECT_EQ(field(m, b.currentRow(), UANIMAL::F_NAME), "Daisy");
     QTest::keyClick(&b.list(), Qt::Key_Backspace);
     EXPECT_EQ(field(m, b.currentRow(), UANIMAL::F_NAME), "Clover");
-    // Reversed: the first row at or before the text.
+    // Reversed: the first row at or before the text, as far as it is typed.
     b.headingClicked(kName, Qt::NoModifier);
     QTest::keyClicks(&b.list(), "c");
+    EXPECT_EQ(field(m, b.currentRow(), UANIMAL::F_NAME), "Clover");
+    QTest::keyClicks(&b.list(), "z");  // "CZ": Clover still comes at or before it
+    EXPECT_EQ(field(m, b.currentRow(), UANIMAL::F_NAME), "Clover");
+    QTest::keyClick(&b.list(), Qt::Key_Backspace);
+    QTest::keyClick(&b.list(), Qt::Key_Backspace);
+    QTest::keyClicks(&b.list(), "b");
     EXPECT_EQ(field(m, b.currentRow(), UANIMAL::F_NAME), "bella");
     // Numbers by their value.
     b.headingClicked(kHerd, Qt::NoModifier);

@@ -197,3 +197,64 @@ TEST_F(MultiSelectTest, WithoutPrioritiesReturnsTheBuildOrder)
     EXPECT_EQ(again.tickCount(), 0);
     EXPECT_EQ(again.model().rows(), 4);
 }
+
+namespace {
+
+// A tick list that notes the failed steps of its actions.
+class FailingTicks : public SelTicks {
+public:
+    using SelTicks::SelTicks;
+    std::vector<std::pair<Action, bool>> failed;
+
+protected:
+    void tickFailed(Action action, bool update, FileManager& rows, int code) override
+    {
+        failed.emplace_back(action, update);
+        SelTicks::tickFailed(action, update, rows, code);
+    }
+};
+
+}  // namespace
+
+TEST_F(MultiSelectTest, AnActionWhoseTransactionCannotBeginIsToldAndChangesNothing)
+{
+    using A = MultiSelect::Action;
+    FailingTicks s(*c, true);
+    ASSERT_TRUE(openActive(s));
+    highlight(s, "B");
+    s.toggleCurrent();
+    const auto before = priorities(s);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        A action;
+    };
+    const Case cases[] = {
+        {"Select All", [&] { s.selectAll(); }, A::SelectAll},
+        {"Deselect All", [&] { s.deselectAll(); }, A::DeselectAll},
+        {"a rule", [&] { s.setTicks([](const FileManager&) { return true; }); }, A::SetTicks},
+    };
+    for (const Case& k : cases) {
+        s.failed.clear();
+        recorder->clear();
+        // Another transaction of the context is open: this one cannot begin.
+        ASSERT_EQ(c->beginTransaction(5), errc::None);
+        k.act();
+        c->rollback();
+        ASSERT_FALSE(s.failed.empty()) << k.what;
+        EXPECT_EQ(s.failed.front(), std::make_pair(k.action, false)) << k.what;
+        EXPECT_EQ(priorities(s), before) << k.what;
+        EXPECT_EQ(s.tickCount(), 1) << k.what;
+        ASSERT_FALSE(recorder->messages().empty()) << k.what;
+        EXPECT_EQ(recorder->last().title, "Transaction cancelled") << k.what;
+    }
+    // Unticking numbers the rest again in a transaction of its own.
+    highlight(s, "A");
+    s.toggleCurrent();
+    s.failed.clear();
+    ASSERT_EQ(c->beginTransaction(5), errc::None);
+    highlight(s, "B");
+    s.toggleCurrent();
+    c->rollback();
+    EXPECT_EQ(s.failed, (std::vector<std::pair<A, bool>>{{A::Renumber, false}}));
+}
