@@ -788,7 +788,11 @@ void MainFrame::timerTick() {
     } else if (idle && g.autoCompAnal == 1) {
       startAutomatic("BrwHerdBreedAnalysis", 2, yyyymmdd(kvr::today()), g.autoCompAnal, g.autoAnalActive);
     } else if (idle && g.autoCompDisp == 1) {
-      startAutomatic("BrwDispensaryStockHistory", 0, kAutoComp, g.autoCompDisp, g.autoDispActive);
+      // The stock history browse compiles in its automatic mode; without it
+      // the compilation runs by itself.
+      startAutomatic(kvr::procedures().has("BrwDispensaryStockHistory") ? "BrwDispensaryStockHistory"
+                                                                         : "CmpDispensaryStockHistory",
+                     0, kAutoComp, g.autoCompDisp, g.autoDispActive);
     } else if (idle) {
       bool start = g.autoCompSas == 1;
       if (!start) {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "common/select/dispensarystock.h"
 #include "core/errors.h"
 #include "login/login.h"
 #include "login/procedures.h"
@@ -184,6 +185,7 @@ void registerMainProcedures() {
                          [](Context& ctx, const ProcedureCall&) { return startLauncher(ctx, false); }});
   kvr::procedures().add({"RestoreVELDRATables", "KVR", "Access",
                          [](Context& ctx, const ProcedureCall&) { return startLauncher(ctx, true); }});
+  kvr::procedures().add({"CmpDispensaryStockHistory", "KVR02", "Access", &kvr::common::startCmpDispensaryStockHistory});
 }
 
 }  // namespace kvr::app

@@ -1,14 +1,15 @@
 #include "common/select/animalfilter.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTabWidget>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "common/select/herdselect.h"
 #include "common/select/selectbase.h"
@@ -23,7 +24,6 @@
 #include "tables/HDGRTF99.h"
 #include "tables/HDGRTP99.h"
 #include "tables/HDHBRB99.h"
-#include "ui/icons.h"
 #include "ui/qtext.h"
 
 namespace kvr::common {
@@ -126,9 +126,67 @@ void writeBack(const AnimalFilter& from, AnimalFilter& to, const FilterExtent& e
 
 // ---- the window ------------------------------------------------------------------------
 
+// A value of a looked-up category as its table gives it: the code (group
+// code, breed code, family name) shown in the entry, the number the filter
+// keeps and the description shown beside it.
+struct SelAnimalFiltersWindow::Coded {
+  std::string code;
+  std::uint32_t number = 0;
+  std::string description;
+};
+
+// Where a looked-up category's values come from: a row by the code typed, a
+// row by the number kept, and the category's selection list.
+struct SelAnimalFiltersWindow::CodeSource {
+  std::function<std::optional<Coded>(const std::string& code)> byCode;
+  std::function<std::optional<Coded>(std::uint32_t number)> byNumber;
+  std::function<std::optional<Coded>()> list;
+
+  // The value of the code, or the one chosen in the list when the code is
+  // not found; nothing when the list was left without a choice.
+  std::optional<Coded> find(const std::string& code) const {
+    if (auto f = byCode(code)) return f;
+    return list();
+  }
+};
+
 namespace {
 
 using Kind = SelAnimalFiltersWindow::Kind;
+using Coded = SelAnimalFiltersWindow::Coded;
+
+Coded coded(const db::GDATA02A::Record& r) {
+  return {rtrim(r.SYSCODE.view()), r.SCNUMBER, rtrim(r.SCDESCRIP.view())};
+}
+Coded coded(const db::GUSER01A::Record& r) {
+  return {rtrim(r.USERCODE.view()), r.UCNUMBER, rtrim(r.UCDESCRIP.view())};
+}
+Coded coded(const db::HDATA06A::Record& r) {
+  return {rtrim(r.GROUPCODE.view()), r.GROUPNUMB, rtrim(r.GROUPDESC.view())};
+}
+Coded coded(const db::HDATA07A::Record& r) {
+  return {rtrim(r.GROUPCODE.view()), r.GROUPNUMB, rtrim(r.GROUPDESC.view())};
+}
+Coded coded(const db::HDATA01A::Record& r) { return {std::to_string(r.HRDNUMB), r.HRDNUMB, rtrim(r.HERDNAME.view())}; }
+Coded coded(const db::HDATA01B::Record& r) { return {rtrim(r.BRDCODE.view()), 0, {}}; }
+Coded coded(const db::GDATA01A::Record& r) { return {rtrim(r.BRDCODE.view()), 0, rtrim(r.BREEDNAME.view())}; }
+Coded coded(const db::ADATA01C::Record& r) { return {rtrim(r.FAMILY.view()), r.CFAMNUMB, {}}; }
+
+// The row of T that `key` finds after `fill` has set the key's fields.
+template <class T, class Fill>
+std::optional<Coded> readCoded(Context& c, int key, Fill fill) {
+  Use<T> t(c);
+  fill(t.rec());
+  if (t->tryFetch(key) != Level::Benign) return std::nullopt;
+  return coded(t.rec());
+}
+
+// The row a selection list answered with.
+template <class R>
+std::optional<Coded> chosen(const std::optional<R>& r) {
+  if (!r) return std::nullopt;
+  return coded(*r);
+}
 
 struct ItemDef {
   int number;
@@ -183,11 +241,27 @@ const ItemDef kItems[] = {
 };
 constexpr int kGeneralItems = 16;
 
+// The categories a calling list cannot filter on.
+const std::vector<int> kNotForFemales = {4, 21};
+const std::vector<int> kNotForMales = {4, 10, 12, 15, 16, 18, 19, 22};
+
 // The in-herd status codes an in-herd female list cannot filter on.
 bool outOfHerdStatus(std::string_view code) {
   for (const char* c : {"002", "011", "012", "013", "014", "015", "020", "999"})
     if (sameText(code, c)) return true;
   return false;
+}
+
+bool lookedUp(Kind k) {
+  return k == Kind::Herd || k == Kind::Breed || k == Kind::SystemCode || k == Kind::UserCode || k == Kind::Group ||
+         k == Kind::Family;
+}
+
+QFont windowFont() {
+  QFont f(QStringLiteral("Microsoft Sans Serif"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPointSize(8);
+  return f;
 }
 
 }  // namespace
@@ -205,9 +279,14 @@ SelAnimalFiltersWindow::SelAnimalFiltersWindow(Context& ctx, const AnimalFilter&
   if (e.texts >= 2) w_.clsRating = ltrimCut(filter.clsRating, 6);
   female_ = caller_ == "BrwFemaleRecords";
   male_ = caller_ == "BrwMaleRecords";
+  setFont(windowFont());
   setWindowTitle("Select Master Animal Record Filters");
   setRequiredMessage(false);
   declare();
+}
+
+SelAnimalFiltersWindow::~SelAnimalFiltersWindow() {
+  for (const TableDef* o : opened_) context().file(*o).close();
 }
 
 void SelAnimalFiltersWindow::declare() {
@@ -243,27 +322,19 @@ void SelAnimalFiltersWindow::declare() {
     it.breed = d.breed;
     it.description = d.description;
     items_[d.number - 1] = &it;
-
     Item* ip = &it;
+
     it.check = &addCheck(ui::toQ(std::string(" ") + d.label), ui::Binding::var(w_.selected[d.number - 1]));
     if (*d.tip) it.check->setTip(d.tip);
     it.check->onAccept([this, ip] { return checked(*ip); });
 
     if (it.breed >= 0) {
       it.breedEntry = &addEntry(QString(), ui::Binding::var(w_.breeds[it.breed]), "@s3");
-      it.breedEntry->setAlwaysAccept(true);
       if (d.number != 27) it.breedEntry->setTip("Breed code");
-      it.breedEntry->onAccept([this, ip] { return acceptBreed(*ip, false); });
+      it.breedEntry->setAlwaysAccept(true);
+      it.breedEntry->onAccept([this, ip] { return acceptBreed(*ip, true); });
       it.breedEntry->control()->installEventFilter(this);
-      onKey(it.breedEntry->control(), QKeySequence(Qt::Key_F4), [this, ip] {
-        if (!ip->breedEntry->readOnly()) {
-          if (needHerd(*ip)) return;
-          if (auto b = SelHerdBreed(context(), w_.codes[0])) {
-            breedOf(*ip) = rtrim(b->BRDCODE.view());
-            ip->breedEntry->display();
-          }
-        }
-      });
+      onKey(it.breedEntry->control(), QKeySequence(Qt::Key_F4), [this, ip] { listed(*ip, true); });
     }
 
     switch (d.kind) {
@@ -294,23 +365,18 @@ void SelAnimalFiltersWindow::declare() {
                                 : &addEntry(QString(), ui::Binding::var(w_.clsRating), "@s6");
         break;
       case Kind::Family:
-        it.entry = &addEntry(QString(), ui::Binding::var(family_), "@s25");
+        it.entry = &addEntry(QString(), ui::Binding::var(codes_[d.number - 1]), "@s25");
         break;
     }
-    const bool lookup = d.kind == Kind::Herd || d.kind == Kind::Breed || d.kind == Kind::SystemCode ||
-                        d.kind == Kind::UserCode || d.kind == Kind::Group || d.kind == Kind::Family;
-    if (lookup) {
+    if (lookedUp(d.kind)) {
       it.entry->setAlwaysAccept(true);
       it.entry->onAccept([this, ip] { return accepted(*ip); });
-      onKey(it.entry->control(), QKeySequence(Qt::Key_F4), [this, ip] {
-        if (!ip->entry->readOnly()) listed(*ip);
-      });
+      onKey(it.entry->control(), QKeySequence(Qt::Key_F4), [this, ip] { listed(*ip, false); });
     }
     if (it.description >= 0) {
       it.descField = &addDisplay(QString(), ui::Binding::var(desc_[it.description]), "@s68");
       it.descField->control()->setFixedWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 34 + 12);
-      if (d.kind == Kind::SystemCode && d.number != 27) it.descField->setTip("System code description");
-      if (d.kind == Kind::UserCode) it.descField->setTip("System code description");
+      if (d.number != 27) it.descField->setTip("System code description");
     }
   }
   std::vector<int> first, second;
@@ -319,12 +385,8 @@ void SelAnimalFiltersWindow::declare() {
   arrange(general, first);
   arrange(status, second);
 
-  erase_ = addButton(
-      "Erase Filter Settings", "Clear the all the Filter settings", [this] { erase(); }, "Erase01.ico");
-  okButton()->setText("&Filter");
-  okButton()->setToolTip("Accept the Entered Filter Parameters and Apply");
-  okButton()->setIcon(ui::icon("Filter.Ico"));
-  cancelButton()->setToolTip("Cancel the Filter Selection and Clear Previous Filters");
+  erase_ = addFilterButtons(*this, "Accept the Entered Filter Parameters and Apply", "Clear the all the Filter settings",
+                            "Erase01.ico", "Cancel the Filter Selection and Clear Previous Filters", [this] { erase(); });
   addOkStep([this] { return filterChecks(); });
 }
 
@@ -368,11 +430,12 @@ bool SelAnimalFiltersWindow::opening() {
     setActive(it, ticked(it));
     if (ticked(it)) showStored(it);
   }
-  // The categories that do not apply to the calling list.
-  std::vector<int> off;
-  if (female_) off = {4, 21};
-  if (male_) off = {4, 10, 12, 15, 16, 18, 19, 22};
-  for (int n : off) items_[n - 1]->check->setReadOnly(true);
+  // The categories that do not apply to the calling list: disabled, in the
+  // inactive colour, keeping their values.
+  for (int n : female_ ? kNotForFemales : male_ ? kNotForMales : std::vector<int>()) {
+    items_[n - 1]->check->setReadOnly(true);
+    showInactive(items_[n - 1]->check->control(), true);
+  }
   return Dialog::opening();
 }
 
@@ -385,7 +448,8 @@ bool SelAnimalFiltersWindow::closing(int response) {
 
 bool SelAnimalFiltersWindow::eventFilter(QObject* watched, QEvent* e) {
   // Entering an empty breed entry of a breed-specific code fills it with the
-  // breed the filter already names.
+  // breed the filter already names: the breed code's, else the first of the
+  // other categories' breeds.
   if (e->type() == QEvent::FocusIn) {
     for (Item& it : store_) {
       if (!it.breedEntry || it.breedEntry->control() != watched || it.breedEntry->readOnly()) continue;
@@ -402,8 +466,6 @@ bool SelAnimalFiltersWindow::eventFilter(QObject* watched, QEvent* e) {
   return Dialog::eventFilter(watched, e);
 }
 
-std::string& SelAnimalFiltersWindow::breedOf(Item& it) { return w_.breeds[it.breed]; }
-
 std::string SelAnimalFiltersWindow::code(int number) const { return rtrim(codes_[number - 1]); }
 
 std::string SelAnimalFiltersWindow::descriptionOf(int number) const {
@@ -411,26 +473,177 @@ std::string SelAnimalFiltersWindow::descriptionOf(int number) const {
   return it.description >= 0 ? rtrim(desc_[it.description]) : std::string();
 }
 
+bool SelAnimalFiltersWindow::active(int number) const {
+  const Item& it = *items_[number - 1];
+  return !it.entry->readOnly();
+}
+
+// Active: editable (enabled), in the tab order, the default look; the herd
+// number and breed code entries are then required. Inactive: read-only
+// (disabled), out of the tab order, in the inactive colour.
 void SelAnimalFiltersWindow::setActive(Item& it, bool on) {
-  if (it.entry) it.entry->setReadOnly(!on);
-  if (it.breedEntry) it.breedEntry->setReadOnly(!on);
+  for (Field* f : {it.entry, it.breedEntry}) {
+    if (!f) continue;
+    f->setReadOnly(!on);
+    if (f->kind() == ui::Field::Kind::Check) showInactive(f->control(), !on);
+  }
   if (it.kind == Kind::Herd || it.kind == Kind::Breed) it.entry->setRequired(on);
+}
+
+std::uint32_t SelAnimalFiltersWindow::number(const Item& it) const {
+  switch (it.kind) {
+    case Kind::Herd:
+    case Kind::SystemCode:
+    case Kind::UserCode:
+      return w_.codes[it.value];
+    case Kind::Group:
+    case Kind::Family:
+      return w_.groups[it.value];
+    default:
+      return 0;
+  }
+}
+
+void SelAnimalFiltersWindow::setNumber(Item& it, std::uint32_t n) {
+  switch (it.kind) {
+    case Kind::Herd:
+    case Kind::SystemCode:
+    case Kind::UserCode:
+      w_.codes[it.value] = static_cast<std::uint16_t>(n);
+      break;
+    case Kind::Group:
+    case Kind::Family:
+      w_.groups[it.value] = n;
+      break;
+    default:
+      break;
+  }
+}
+
+void SelAnimalFiltersWindow::setDescription(Item& it, std::string text) {
+  if (it.description >= 0) desc_[it.description] = std::move(text);
+}
+
+std::string SelAnimalFiltersWindow::breedName(std::string_view breed) const {
+  const std::string b(breed);
+  auto f = readCoded<db::GDBCDE99>(context(), db::GDBCDE99::BRDCODEK, [&](auto& r) { r.BRDCODE = b; });
+  return f ? f->description : std::string();
+}
+
+// The breeds kept in the chosen herd (HDATA01B), and the herd's breed list.
+SelAnimalFiltersWindow::CodeSource SelAnimalFiltersWindow::herdBreeds() const {
+  Context& c = context();
+  const std::uint16_t herd = w_.codes[0];
+  return {[&c, herd](const std::string& breed) {
+            return readCoded<db::HDHBRB99>(c, db::HDHBRB99::HRDNUMBBRDCODEK, [&](auto& r) {
+              r.HRDNUMB = herd;
+              r.BRDCODE = breed;
+            });
+          },
+          {},
+          [&c, herd] { return chosen(SelHerdBreed(c, herd)); }};
+}
+
+SelAnimalFiltersWindow::CodeSource SelAnimalFiltersWindow::source(const Item& it) const {
+  Context& c = context();
+  switch (it.kind) {
+    case Kind::Herd:
+      return {{},
+              [&c](std::uint32_t n) {
+                return readCoded<db::HDATA01A>(c, db::HDATA01A::HRDNUMBK,
+                                               [n](auto& r) { r.HRDNUMB = static_cast<std::uint16_t>(n); });
+              },
+              [&c] { return chosen(SelHerd(c)); }};
+    case Kind::Breed:
+      return herdBreeds();
+    case Kind::SystemCode: {
+      const std::string category = it.category;
+      const std::string breed = it.breed >= 0 ? rtrim(w_.breeds[it.breed]) : std::string("000");
+      return {[&c, category, breed](const std::string& code) {
+                return readCoded<db::GDSCDE99>(c, db::GDSCDE99::CATEGORYBREEDSYSCODEK, [&](auto& r) {
+                  r.CATEGORY = category;
+                  r.BRDCODE = breed;
+                  r.SYSCODE = code;
+                });
+              },
+              [&c](std::uint32_t n) {
+                return readCoded<db::GDSCDE99>(c, db::GDSCDE99::SCNUMBERK,
+                                               [n](auto& r) { r.SCNUMBER = static_cast<std::uint16_t>(n); });
+              },
+              [&c, category, breed] { return chosen(SelSystemCode(c, category, breed)); }};
+    }
+    case Kind::UserCode: {
+      const std::string category = it.category;
+      return {[&c, category](const std::string& code) {
+                return readCoded<db::GUSCDE99>(c, db::GUSCDE99::CATEGORYUSERCODEK, [&](auto& r) {
+                  r.CATEGORY = category;
+                  r.USERCODE = code;
+                });
+              },
+              [&c](std::uint32_t n) {
+                return readCoded<db::GUSCDE99>(c, db::GUSCDE99::UCNUMBERK,
+                                               [n](auto& r) { r.UCNUMBER = static_cast<std::uint16_t>(n); });
+              },
+              [&c, category] { return chosen(SelUserCode(c, category)); }};
+    }
+    case Kind::Group:
+      if (it.value == 0)
+        return {[&c](const std::string& code) {
+                  return readCoded<db::HDGRTP99>(c, db::HDGRTP99::GROUPCODEK, [&](auto& r) { r.GROUPCODE = code; });
+                },
+                [&c](std::uint32_t n) {
+                  return readCoded<db::HDGRTP99>(c, db::HDGRTP99::GROUPNUMBK, [n](auto& r) { r.GROUPNUMB = n; });
+                },
+                [&c] { return chosen(SelProductionGroup(c)); }};
+      return {[&c](const std::string& code) {
+                return readCoded<db::HDGRTF99>(c, db::HDGRTF99::GROUPCODEK, [&](auto& r) { r.GROUPCODE = code; });
+              },
+              [&c](std::uint32_t n) {
+                return readCoded<db::HDGRTF99>(c, db::HDGRTF99::GROUPNUMBK, [n](auto& r) { r.GROUPNUMB = n; });
+              },
+              [&c] { return chosen(SelFeedingGroup(c)); }};
+    case Kind::Family: {
+      const std::uint16_t herd = w_.codes[0];
+      return {[&c, herd](const std::string& name) {
+                return readCoded<db::ADCFAM99>(c, db::ADCFAM99::HRDNUMBFAMILYK, [&](auto& r) {
+                  r.HRDNUMB = herd;
+                  r.FAMILY = name;
+                });
+              },
+              [&c](std::uint32_t n) {
+                return readCoded<db::ADCFAM99>(c, db::ADCFAM99::CFAMNUMBK, [n](auto& r) { r.CFAMNUMB = n; });
+              },
+              [&c, herd] { return chosen(SelCowFamily(c, herd)); }};
+    }
+    default:
+      return {};
+  }
+}
+
+// Takes a value found or chosen: the entry's code, the number kept and the
+// description.
+void SelAnimalFiltersWindow::put(Item& it, const Coded& v) {
+  switch (it.kind) {
+    case Kind::Herd:
+      setNumber(it, v.number);
+      setDescription(it, v.description);
+      break;
+    case Kind::Breed:
+      w_.breeds[3] = v.code;
+      setDescription(it, breedName(v.code));
+      break;
+    default:
+      codeText(it) = v.code;
+      setNumber(it, v.number);
+      setDescription(it, v.description);
+      break;
+  }
 }
 
 void SelAnimalFiltersWindow::clearItem(Item& it) {
   switch (it.kind) {
-    case Kind::Herd:
-      w_.codes[0] = 0;
-      break;
     case Kind::Breed:
       w_.breeds[3].clear();
-      break;
-    case Kind::SystemCode:
-    case Kind::UserCode:
-      w_.codes[it.value] = 0;
-      break;
-    case Kind::Group:
-      w_.groups[it.value] = 0;
       break;
     case Kind::Status:
       w_.status[it.value] = 0;
@@ -441,84 +654,26 @@ void SelAnimalFiltersWindow::clearItem(Item& it) {
     case Kind::Text:
       (it.value == 0 ? w_.category : w_.clsRating).clear();
       break;
-    case Kind::Family:
-      w_.groups[2] = 0;
-      family_.clear();
+    default:
+      setNumber(it, 0);
       break;
   }
-  codes_[it.number - 1].clear();
-  if (it.breed >= 0) w_.breeds[it.breed].clear();
-  if (it.description >= 0) desc_[it.description].clear();
+  codeText(it).clear();
+  if (it.breed >= 0) breedOf(it).clear();
+  setDescription(it, {});
   for (Field* f : {it.entry, it.breedEntry, it.descField})
     if (f) f->display();
 }
 
+// A stored value is shown when its row still exists; a number that is no
+// longer found is kept, with a blank code and description.
 void SelAnimalFiltersWindow::showStored(Item& it) {
-  Context& c = context();
-  switch (it.kind) {
-    case Kind::Herd:
-      if (w_.codes[0] != 0) {
-        Use<db::HDATA01A> h(c);
-        h.rec().HRDNUMB = w_.codes[0];
-        if (h->tryFetch(db::HDATA01A::HRDNUMBK) == Level::Benign) desc(it) = rtrim(h.rec().HERDNAME.view());
-      }
-      break;
-    case Kind::Breed:
-      if (!rtrim(w_.breeds[3]).empty()) {
-        Use<db::GDBCDE99> b(c);
-        b.rec().BRDCODE = w_.breeds[3];
-        if (b->tryFetch(db::GDBCDE99::BRDCODEK) == Level::Benign) desc(it) = rtrim(b.rec().BREEDNAME.view());
-      }
-      break;
-    case Kind::SystemCode:
-      if (w_.codes[it.value] != 0) {
-        Use<db::GDSCDE99> s(c);
-        s.rec().SCNUMBER = w_.codes[it.value];
-        if (s->tryFetch(db::GDSCDE99::SCNUMBERK) == Level::Benign) {
-          codeText(it) = rtrim(s.rec().SYSCODE.view());
-          desc(it) = rtrim(s.rec().SCDESCRIP.view());
-        }
-      }
-      break;
-    case Kind::UserCode:
-      if (w_.codes[it.value] != 0) {
-        Use<db::GUSCDE99> u(c);
-        u.rec().UCNUMBER = w_.codes[it.value];
-        if (u->tryFetch(db::GUSCDE99::UCNUMBERK) == Level::Benign) {
-          codeText(it) = rtrim(u.rec().USERCODE.view());
-          desc(it) = rtrim(u.rec().UCDESCRIP.view());
-        }
-      }
-      break;
-    case Kind::Group:
-      if (w_.groups[it.value] != 0) {
-        if (it.value == 0) {
-          Use<db::HDGRTP99> g(c);
-          g.rec().GROUPNUMB = w_.groups[0];
-          if (g->tryFetch(db::HDGRTP99::GROUPNUMBK) == Level::Benign) {
-            codeText(it) = rtrim(g.rec().GROUPCODE.view());
-            desc(it) = rtrim(g.rec().GROUPDESC.view());
-          }
-        } else {
-          Use<db::HDGRTF99> g(c);
-          g.rec().GROUPNUMB = w_.groups[1];
-          if (g->tryFetch(db::HDGRTF99::GROUPNUMBK) == Level::Benign) {
-            codeText(it) = rtrim(g.rec().GROUPCODE.view());
-            desc(it) = rtrim(g.rec().GROUPDESC.view());
-          }
-        }
-      }
-      break;
-    case Kind::Family:
-      if (w_.groups[2] != 0) {
-        Use<db::ADCFAM99> f(c);
-        f.rec().CFAMNUMB = w_.groups[2];
-        if (f->tryFetch(db::ADCFAM99::CFAMNUMBK) == Level::Benign) family_ = rtrim(f.rec().FAMILY.view());
-      }
-      break;
-    default:
-      break;
+  if (it.kind == Kind::Breed) {
+    if (!rtrim(w_.breeds[3]).empty()) setDescription(it, breedName(rtrim(w_.breeds[3])));
+    return;
   }
+  if (!lookedUp(it.kind) || number(it) == 0) return;
+  if (auto v = source(it).byNumber(number(it))) put(it, *v);
 }
 
 // ---- ticking and unticking ---------------------------------------------------------------
@@ -526,8 +681,7 @@ void SelAnimalFiltersWindow::showStored(Item& it) {
 bool SelAnimalFiltersWindow::checked(Item& it) {
   if (ticked(it)) {
     setActive(it, true);
-    Field* first = it.breedEntry ? it.breedEntry : it.entry;
-    select(*first);
+    select(*(it.breedEntry ? it.breedEntry : it.entry));
   } else {
     clearItem(it);
     setActive(it, false);
@@ -536,22 +690,16 @@ bool SelAnimalFiltersWindow::checked(Item& it) {
 }
 
 void SelAnimalFiltersWindow::erase() {
-  w_.selected.fill(0);
-  w_.status.fill(0);
-  w_.codes.fill(0);
-  w_.groups.fill(0);
-  for (auto& b : w_.breeds) b.clear();
-  w_.category.clear();
-  w_.clsRating.clear();
+  w_ = AnimalFilter();
   for (auto& c : codes_) c.clear();
   for (auto& d : desc_) d.clear();
-  family_.clear();
   for (Item& it : store_) setActive(it, false);
   displayAll(true);
 }
 
-// The breed entries and the cow family need the herd first: without one, the
-// herd category is ticked (as if by the user) and the focus goes there.
+// The breed entries and the cow family need the herd first. Without one, a
+// breed entry ticks the herd category (as if the user had) and puts the focus
+// in its entry; the cow family puts the focus on the herd's check box.
 bool SelAnimalFiltersWindow::needHerd(Item& it) {
   if (w_.codes[0] != 0) return false;
   Item& herd = *items_[0];
@@ -561,16 +709,12 @@ bool SelAnimalFiltersWindow::needHerd(Item& it) {
   }
   w_.selected[0] = 1;
   herd.check->display();
-  setActive(herd, true);
-  select(*herd.entry);
+  checked(herd);
   return true;
 }
 
 bool SelAnimalFiltersWindow::herdHasBreed(std::string_view breed) {
-  Use<db::HDHBRB99> hb(context());
-  hb.rec().HRDNUMB = w_.codes[0];
-  hb.rec().BRDCODE = breed;
-  return hb->tryFetch(db::HDHBRB99::HRDNUMBBRDCODEK) == Level::Benign;
+  return herdBreeds().byCode(std::string(breed)).has_value();
 }
 
 // ---- leaving a look-up entry -----------------------------------------------------------------
@@ -580,270 +724,92 @@ bool SelAnimalFiltersWindow::accepted(Item& it) {
     case Kind::Herd:
       return acceptHerd(it);
     case Kind::Breed:
-      return acceptBreed(it, true);
-    case Kind::SystemCode:
-    case Kind::UserCode:
-      return acceptCode(it);
-    case Kind::Group:
-      return acceptGroup(it);
-    case Kind::Family:
-      return acceptFamily(it);
+      return acceptBreed(it, false);
     default:
-      return true;
+      return acceptCode(it);
   }
 }
 
 bool SelAnimalFiltersWindow::acceptHerd(Item& it) {
   if (w_.codes[0] == 0 && !it.entry->required()) return true;
-  {
-    Use<db::HDATA01A> h(context());
-    h.rec().HRDNUMB = w_.codes[0];
-    if (h->tryFetch(db::HDATA01A::HRDNUMBK) == Level::Benign) {
-      desc(it) = rtrim(h.rec().HERDNAME.view());
-      return true;
-    }
+  const CodeSource s = source(it);
+  auto v = s.byNumber(w_.codes[0]);
+  if (!v) v = s.list();
+  if (!v) {
+    // The typed number stays.
+    setDescription(it, {});
+    return false;
   }
-  if (auto h = SelHerd(context())) {
-    w_.codes[0] = h->HRDNUMB;
-    desc(it) = rtrim(h->HERDNAME.view());
-    return true;
-  }
-  desc(it).clear();
-  it.descField->display();
-  return false;
+  put(it, *v);
+  return true;
 }
 
-bool SelAnimalFiltersWindow::acceptBreed(Item& it, bool breedCodeItem) {
+// The breed code entry (`breedEntry` false) or the breed entry of a
+// breed-specific code: a breed kept in the herd.
+bool SelAnimalFiltersWindow::acceptBreed(Item& it, bool breedEntry) {
   if (needHerd(it)) return false;
-  Field& entry = breedCodeItem ? *it.entry : *it.breedEntry;
-  std::string& breed = breedCodeItem ? w_.breeds[3] : breedOf(it);
-  if (breedCodeItem) desc(it).clear();
+  Field& entry = breedEntry ? *it.breedEntry : *it.entry;
+  std::string& breed = breedEntry ? breedOf(it) : w_.breeds[3];
+  if (!breedEntry) setDescription(it, {});
   bool ok = true;
   if (!rtrim(breed).empty() || entry.required()) {
-    if (!herdHasBreed(rtrim(breed))) {
-      if (auto b = SelHerdBreed(context(), w_.codes[0]))
-        breed = rtrim(b->BRDCODE.view());
-      else
-        ok = false;
-    }
+    if (auto v = herdBreeds().find(rtrim(breed)))
+      breed = v->code;
+    else
+      ok = false;  // the typed breed stays
   }
-  if (breedCodeItem && !rtrim(breed).empty()) {
-    Use<db::GDBCDE99> b(context());
-    b.rec().BRDCODE = breed;
-    if (b->tryFetch(db::GDBCDE99::BRDCODEK) == Level::Benign) desc(it) = rtrim(b.rec().BREEDNAME.view());
-  }
-  if (it.descField) it.descField->display();
+  if (!breedEntry && !rtrim(breed).empty()) setDescription(it, breedName(rtrim(breed)));
   return ok;
 }
 
+// The code entries of the system and user codes, the group entries and the
+// cow family.
 bool SelAnimalFiltersWindow::acceptCode(Item& it) {
-  const bool breedSpecific = it.breed >= 0;
-  if (breedSpecific && rtrim(breedOf(it)).empty()) {
+  if (it.kind == Kind::Family && needHerd(it)) return false;
+  if (it.breed >= 0 && rtrim(breedOf(it)).empty()) {
     select(*it.breedEntry);
     return false;
   }
-  const std::string category = it.category;
-  const std::string breed = breedSpecific ? rtrim(breedOf(it)) : std::string("000");
   std::string code = rtrim(codeText(it));
   if (code.empty() && it.blankIs000) code = "000";
   if (it.zeroFill) code = zeroFillCode(code);
   codeText(it) = code;
-  std::uint16_t& number = w_.codes[it.value];
   if (code.empty()) {
-    // Nothing to look up: no code, no number.
-    number = 0;
-    desc(it).clear();
+    // Nothing to look up: no value.
+    setNumber(it, 0);
+    setDescription(it, {});
     return true;
   }
-  bool found = false;
-  if (it.kind == Kind::SystemCode) {
-    Use<db::GDSCDE99> s(context());
-    s.rec().CATEGORY = category;
-    s.rec().BRDCODE = breed;
-    s.rec().SYSCODE = code;
-    if (s->tryFetch(db::GDSCDE99::CATEGORYBREEDSYSCODEK) == Level::Benign) {
-      number = s.rec().SCNUMBER;
-      desc(it) = rtrim(s.rec().SCDESCRIP.view());
-      found = true;
-    }
-    if (!found) {
-      if (auto r = SelSystemCode(context(), category, breed)) {
-        codeText(it) = rtrim(r->SYSCODE.view());
-        number = r->SCNUMBER;
-        desc(it) = rtrim(r->SCDESCRIP.view());
-        found = true;
-      }
-    }
-  } else {
-    Use<db::GUSCDE99> u(context());
-    u.rec().CATEGORY = category;
-    u.rec().USERCODE = code;
-    if (u->tryFetch(db::GUSCDE99::CATEGORYUSERCODEK) == Level::Benign) {
-      number = u.rec().UCNUMBER;
-      desc(it) = rtrim(u.rec().UCDESCRIP.view());
-      found = true;
-    }
-    if (!found) {
-      if (auto r = SelUserCode(context(), category)) {
-        codeText(it) = rtrim(r->USERCODE.view());
-        number = r->UCNUMBER;
-        desc(it) = rtrim(r->UCDESCRIP.view());
-        found = true;
-      }
-    }
-  }
-  if (!found) {
-    number = 0;
-    desc(it).clear();
-    it.descField->display();
+  auto v = source(it).find(code);
+  if (!v) {
+    setNumber(it, 0);
+    setDescription(it, {});
     return false;
   }
+  put(it, *v);
   if (female_ && it.number == 2 && outOfHerdStatus(codeText(it))) {
+    // The code and its number stay.
     it.entry->display();
-    it.descField->display();
     messageBox("Warning", "Only In-Herd Status Codes '000 and 001' are Applicable", Icon::Information);
     return false;
   }
   return true;
 }
 
-bool SelAnimalFiltersWindow::acceptGroup(Item& it) {
-  std::string code = rtrim(codeText(it));
-  std::uint32_t& number = w_.groups[it.value];
-  if (code.empty()) {
-    number = 0;
-    desc(it).clear();
-    return true;
-  }
-  bool found = false;
-  if (it.value == 0) {
-    {
-      Use<db::HDGRTP99> g(context());
-      g.rec().GROUPCODE = code;
-      if (g->tryFetch(db::HDGRTP99::GROUPCODEK) == Level::Benign) {
-        number = g.rec().GROUPNUMB;
-        desc(it) = rtrim(g.rec().GROUPDESC.view());
-        found = true;
-      }
-    }
-    if (!found)
-      if (auto r = SelProductionGroup(context())) {
-        codeText(it) = rtrim(r->GROUPCODE.view());
-        number = r->GROUPNUMB;
-        desc(it) = rtrim(r->GROUPDESC.view());
-        found = true;
-      }
-  } else {
-    {
-      Use<db::HDGRTF99> g(context());
-      g.rec().GROUPCODE = code;
-      if (g->tryFetch(db::HDGRTF99::GROUPCODEK) == Level::Benign) {
-        number = g.rec().GROUPNUMB;
-        desc(it) = rtrim(g.rec().GROUPDESC.view());
-        found = true;
-      }
-    }
-    if (!found)
-      if (auto r = SelFeedingGroup(context())) {
-        codeText(it) = rtrim(r->GROUPCODE.view());
-        number = r->GROUPNUMB;
-        desc(it) = rtrim(r->GROUPDESC.view());
-        found = true;
-      }
-  }
-  if (!found) {
-    number = 0;
-    desc(it).clear();
-    it.descField->display();
-  }
-  return found;
-}
-
-bool SelAnimalFiltersWindow::acceptFamily(Item& it) {
-  if (needHerd(it)) return false;
-  if (rtrim(family_).empty()) {
-    w_.groups[2] = 0;
-    return true;
-  }
-  {
-    Use<db::ADCFAM99> f(context());
-    f.rec().HRDNUMB = w_.codes[0];
-    f.rec().FAMILY = family_;
-    if (f->tryFetch(db::ADCFAM99::HRDNUMBFAMILYK) == Level::Benign) {
-      w_.groups[2] = f.rec().CFAMNUMB;
-      return true;
-    }
-  }
-  if (auto r = SelCowFamily(context(), w_.codes[0])) {
-    w_.groups[2] = r->CFAMNUMB;
-    family_ = rtrim(r->FAMILY.view());
-    return true;
-  }
-  w_.groups[2] = 0;
-  return false;
-}
-
 // F4: the list at once, without looking the typed value up.
-void SelAnimalFiltersWindow::listed(Item& it) {
-  Context& c = context();
-  switch (it.kind) {
-    case Kind::Herd:
-      if (auto h = SelHerd(c)) {
-        w_.codes[0] = h->HRDNUMB;
-        desc(it) = rtrim(h->HERDNAME.view());
-      }
-      break;
-    case Kind::Breed:
-      if (needHerd(it)) return;
-      if (auto b = SelHerdBreed(c, w_.codes[0])) {
-        w_.breeds[3] = rtrim(b->BRDCODE.view());
-        Use<db::GDBCDE99> br(c);
-        br.rec().BRDCODE = w_.breeds[3];
-        desc(it) = br->tryFetch(db::GDBCDE99::BRDCODEK) == Level::Benign ? rtrim(br.rec().BREEDNAME.view()) : "";
-      }
-      break;
-    case Kind::SystemCode: {
-      if (it.breed >= 0 && rtrim(breedOf(it)).empty()) {
-        select(*it.breedEntry);
-        return;
-      }
-      const std::string breed = it.breed >= 0 ? rtrim(breedOf(it)) : std::string("000");
-      if (auto r = SelSystemCode(c, it.category, breed)) {
-        codeText(it) = rtrim(r->SYSCODE.view());
-        w_.codes[it.value] = r->SCNUMBER;
-        desc(it) = rtrim(r->SCDESCRIP.view());
-      }
-      break;
-    }
-    case Kind::UserCode:
-      if (auto r = SelUserCode(c, it.category)) {
-        codeText(it) = rtrim(r->USERCODE.view());
-        w_.codes[it.value] = r->UCNUMBER;
-        desc(it) = rtrim(r->UCDESCRIP.view());
-      }
-      break;
-    case Kind::Group:
-      if (it.value == 0) {
-        if (auto r = SelProductionGroup(c)) {
-          codeText(it) = rtrim(r->GROUPCODE.view());
-          w_.groups[0] = r->GROUPNUMB;
-          desc(it) = rtrim(r->GROUPDESC.view());
-        }
-      } else if (auto r = SelFeedingGroup(c)) {
-        codeText(it) = rtrim(r->GROUPCODE.view());
-        w_.groups[1] = r->GROUPNUMB;
-        desc(it) = rtrim(r->GROUPDESC.view());
-      }
-      break;
-    case Kind::Family:
-      if (needHerd(it)) return;
-      if (auto r = SelCowFamily(c, w_.codes[0])) {
-        w_.groups[2] = r->CFAMNUMB;
-        family_ = rtrim(r->FAMILY.view());
-      }
-      break;
-    default:
-      break;
+void SelAnimalFiltersWindow::listed(Item& it, bool breedEntry) {
+  Field* entry = breedEntry ? it.breedEntry : it.entry;
+  if (entry->readOnly()) return;
+  if (breedEntry || it.kind == Kind::Breed || it.kind == Kind::Family) {
+    if (needHerd(it)) return;
+  } else if (it.breed >= 0 && rtrim(breedOf(it)).empty()) {
+    select(*it.breedEntry);
+    return;
+  }
+  if (breedEntry) {
+    if (auto v = herdBreeds().list()) breedOf(it) = v->code;
+  } else if (auto v = source(it).list()) {
+    put(it, *v);
   }
   for (Field* f : {it.entry, it.breedEntry, it.descField})
     if (f) f->display();
@@ -856,30 +822,30 @@ bool SelAnimalFiltersWindow::filterChecks() {
     select(*f);
     return false;
   };
-  auto codeMissing = [this](int n) { return w_.selected[n - 1] && w_.codes[items_[n - 1]->value] == 0; };
-  // A breed-specific code: its number, its breed in the herd, and the code
-  // belonging to that breed.
+  auto on = [this](int n) { return w_.selected[n - 1] != 0; };
+  // A ticked category without a value.
+  auto missing = [&](int n) { return on(n) && number(*items_[n - 1]) == 0; };
+  // A breed-specific code: its number, its breed kept in the herd, and the
+  // code belonging to that breed.
   auto breedCode = [&](int n) -> Field* {
     Item& it = *items_[n - 1];
-    if (!w_.selected[n - 1]) return nullptr;
-    if (w_.codes[it.value] == 0) return it.entry;
+    if (!on(n)) return nullptr;
+    if (number(it) == 0) return it.entry;
     if (!herdHasBreed(rtrim(breedOf(it)))) return it.breedEntry;
     Use<db::GDSCDE99> s(context());
-    s.rec().SCNUMBER = w_.codes[it.value];
-    if (s->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign || !(s.rec().BRDCODE == rtrim(breedOf(it))))
-      return it.entry;
-    return nullptr;
+    s.rec().SCNUMBER = static_cast<std::uint16_t>(number(it));
+    const bool ours =
+        s->tryFetch(db::GDSCDE99::SCNUMBERK) == Level::Benign && s.rec().BRDCODE == rtrim(breedOf(it));
+    return ours ? nullptr : it.entry;
   };
   for (int n : {2, 3, 4, 5})
-    if (codeMissing(n)) return refuse(items_[n - 1]->entry);
+    if (missing(n)) return refuse(items_[n - 1]->entry);
   for (int n : {6, 7, 8})
     if (Field* f = breedCode(n)) return refuse(f);
-  for (int n : {9, 10, 11})
-    if (codeMissing(n)) return refuse(items_[n - 1]->entry);
-  for (int n : {12, 13})
-    if (w_.selected[n - 1] && w_.groups[items_[n - 1]->value] == 0) return refuse(items_[n - 1]->entry);
-  if (w_.selected[13] && !herdHasBreed(rtrim(w_.breeds[3]))) return refuse(items_[13]->entry);
-  if (codeMissing(26)) return refuse(items_[25]->entry);
+  for (int n : {9, 10, 11, 12, 13})
+    if (missing(n)) return refuse(items_[n - 1]->entry);
+  if (on(14) && !herdHasBreed(rtrim(w_.breeds[3]))) return refuse(items_[13]->entry);
+  if (missing(26)) return refuse(items_[25]->entry);
   if (Field* f = breedCode(27)) return refuse(f);
   return true;
 }

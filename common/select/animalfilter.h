@@ -72,10 +72,10 @@ class SelAnimalFiltersWindow : public ui::Dialog {
     Kind kind = Kind::Number;
     const char* label = "";
     const char* tip = "";
-    const char* category = "";  // system codes: the category
+    const char* category = "";  // system and user codes: the category
     bool blankIs000 = false;    // a blank code means "000"
     bool zeroFill = true;       // a numeric code is written with three digits
-    int value = -1;             // index into codes / groups / status / breeds
+    int value = -1;             // index into codes / groups / status / the texts
     int breed = -1;             // the breed (index into breeds) of a breed-specific code
     int description = -1;       // index of its description
     ui::Field* check = nullptr;
@@ -84,17 +84,27 @@ class SelAnimalFiltersWindow : public ui::Dialog {
     ui::Field* descField = nullptr;
   };
 
+  // A looked-up value (code, number, description) and where such values
+  // come from (defined with the window).
+  struct Coded;
+  struct CodeSource;
+
   SelAnimalFiltersWindow(Context& ctx, const AnimalFilter& filter, std::string_view callerName = {},
                          FilterExtent extent = {});
+  ~SelAnimalFiltersWindow() override;
 
   // The window's values (the caller's only after Filter).
   const AnimalFilter& values() const { return w_; }
   const Item& item(int number) const { return *items_[number - 1]; }
   QPushButton* eraseButton() const { return erase_; }
   QPushButton* filterButton() const { return okButton(); }
-  std::string code(int item) const;  // the code shown for a coded item
+  std::string code(int item) const;  // the code (group code, family name) shown for an item
   std::string descriptionOf(int item) const;
-  const std::string& familyName() const { return family_; }
+  std::string familyName() const { return code(25); }
+  // The number kept for a looked-up item (herd, code, group or family number).
+  std::uint32_t numberOf(int item) const { return number(*items_[item - 1]); }
+  // Whether the item's value controls are in use (ticked).
+  bool active(int item) const;
   void erase();
 
  protected:
@@ -111,23 +121,26 @@ class SelAnimalFiltersWindow : public ui::Dialog {
   bool ticked(const Item& it) const { return w_.selected[it.number - 1] != 0; }
   bool checked(Item& it);
   bool accepted(Item& it);
-  void listed(Item& it);
+  void listed(Item& it, bool breedEntry);
   bool acceptHerd(Item& it);
-  bool acceptBreed(Item& it, bool breedCodeItem);
+  bool acceptBreed(Item& it, bool breedEntry);
   bool acceptCode(Item& it);
-  bool acceptGroup(Item& it);
-  bool acceptFamily(Item& it);
   bool needHerd(Item& it);
   bool filterChecks();
-  std::string& breedOf(Item& it);
+  CodeSource source(const Item& it) const;
+  CodeSource herdBreeds() const;
+  void put(Item& it, const Coded& value);
+  std::uint32_t number(const Item& it) const;
+  void setNumber(Item& it, std::uint32_t n);
+  std::string breedName(std::string_view breed) const;
+  std::string& breedOf(Item& it) { return w_.breeds[it.breed]; }
   std::string& codeText(Item& it) { return codes_[it.number - 1]; }
-  std::string& desc(Item& it) { return desc_[it.description]; }
+  void setDescription(Item& it, std::string text);
   bool herdHasBreed(std::string_view breed);
 
   AnimalFilter w_;
-  std::array<std::string, 27> codes_;  // the code or group code shown for an item
+  std::array<std::string, 27> codes_;  // the code, group code or family name shown for an item
   std::array<std::string, 16> desc_;
-  std::string family_;
   std::vector<Item*> items_;
   std::vector<Item> store_;
   std::string caller_;

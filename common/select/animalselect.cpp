@@ -199,7 +199,8 @@ void SelAnimalsWindow::setAnimalFilter() {
     }
     buildFilter();
   }
-  goFirst();
+  // Read again, keeping the highlighted animal when it still passes.
+  refresh();
   list().setFocus();
 }
 

@@ -9,6 +9,10 @@
 // nothing is loaded or stored, and a filter set in the window applies only
 // while it is open.
 //
+// A click on a column heading sorts the list by that column (the framework's
+// heading sort, kept under "SelAnimals"); the tab's order comes back with
+// Shift+click or another tab.
+//
 // This list uses filter items 1 to 26 (not eye pigmentation): it loads and
 // stores flags 1-26, codes 1-13 and breeds 1-4, so that a "G" row keeps the
 // master browse's item 27.

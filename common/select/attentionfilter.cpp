@@ -1,5 +1,6 @@
 #include "common/select/attentionfilter.h"
 
+#include <QFont>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,7 +11,6 @@
 #include "common/select/selectbase.h"
 #include "common/tableuse.h"
 #include "tables/ADMAST99.h"
-#include "ui/icons.h"
 #include "ui/qtext.h"
 
 namespace kvr::common {
@@ -72,6 +72,10 @@ SelAttentionListFiltersWindow::SelAttentionListFiltersWindow(Context& ctx, std::
                                                              std::uint32_t animalNumber)
     : Dialog(ctx, "SelAttentionListFilters"), callersAnimal_(animalNumber) {
   for (std::size_t i = 0; i < std::min<std::size_t>(flags.size(), 35); ++i) flags_[i] = flags[i];
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  setFont(font);
   setWindowTitle("Select Attention List Filters");
 
   std::vector<QGroupBox*> boxes;
@@ -104,12 +108,9 @@ SelAttentionListFiltersWindow::SelAttentionListFiltersWindow(Context& ctx, std::
   grid->setRowStretch(static_cast<int>(boxes.size()), 1);
   form->addRow(box);
 
-  erase_ = addButton(
-      "Erase Filter Settings", "Clear all the Filter Selections", [this] { erase(); }, "Erase01.Ico");
-  okButton()->setText("&Filter");
-  okButton()->setToolTip("Accept and Apply the Selected Filters");
-  okButton()->setIcon(ui::icon("Filter.Ico"));
-  cancelButton()->setToolTip("Cancel the Filter Selection Process and return to the Browse window");
+  erase_ = addFilterButtons(*this, "Accept and Apply the Selected Filters", "Clear all the Filter Selections",
+                            "Erase01.Ico", "Cancel the Filter Selection Process and return to the Browse window",
+                            [this] { erase(); }, true);
   addOkStep([this] {
     if (flags_[34] && animal_ == 0) {
       select(*identity_);
@@ -119,39 +120,65 @@ SelAttentionListFiltersWindow::SelAttentionListFiltersWindow(Context& ctx, std::
   });
 }
 
+SelAttentionListFiltersWindow::~SelAttentionListFiltersWindow() { closeAnimals(); }
+
 bool SelAttentionListFiltersWindow::opening() {
-  identity_->setReadOnly(true);
+  if (context().file(db::ADMAST99::def()).open() != Level::Benign) return false;
+  opened_ = true;
+  setInUse(*identity_, false);
   // The lowest ticked flag is handled as if the user had just ticked it.
   for (int f = 1; f <= 35; ++f)
     if (flags_[f - 1]) {
       handleTicked(f);
-      if (f == 35) animal_ = callersAnimal_;
-      if (f == 35 && animal_ != 0) {
+      if (f == 35) {
+        animal_ = callersAnimal_;
         Use<db::ADMAST99> a(context());
         a.rec().ANIMNUMB = animal_;
-        if (a->tryFetch(db::ADMAST99::ANIMNUMBK) == Level::Benign) {
+        if (animal_ != 0 && a->tryFetch(db::ADMAST99::ANIMNUMBK) == Level::Benign) {
           iden_ = a.rec().IDENNUMB;
           animalName_ = a.rec().NAME;
         }
       }
       break;
     }
-  return Dialog::opening();
+  if (!Dialog::opening()) {
+    closeAnimals();
+    return false;
+  }
+  return true;
+}
+
+bool SelAttentionListFiltersWindow::closing(int response) {
+  const bool ok = Dialog::closing(response);
+  closeAnimals();
+  return ok;
+}
+
+void SelAttentionListFiltersWindow::closeAnimals() {
+  if (opened_) context().file(db::ADMAST99::def()).close();
+  opened_ = false;
+}
+
+// In use: enabled (editable), in the tab order, the default look; not in
+// use: disabled (read-only), out of the tab order, the inactive colour.
+void SelAttentionListFiltersWindow::setInUse(ui::Field& f, bool on) {
+  f.setReadOnly(!on);
+  if (f.kind() == ui::Field::Kind::Check) showInactive(f.control(), !on);
 }
 
 void SelAttentionListFiltersWindow::handleTicked(int flag) {
   for (int f = 1; f <= 35; ++f)
-    if (f != flag) checks_[f - 1]->setReadOnly(true);
-  if (flag == 35) identity_->setReadOnly(false);
+    if (f != flag) setInUse(*checks_[f - 1], false);
+  if (flag == 35) setInUse(*identity_, true);
 }
 
 bool SelAttentionListFiltersWindow::toggled(int flag) {
   if (flags_[flag - 1]) {
     handleTicked(flag);
   } else {
-    for (ui::Field* c : checks_) c->setReadOnly(false);
+    for (ui::Field* c : checks_) setInUse(*c, true);
     if (flag == 35) {
-      identity_->setReadOnly(true);
+      setInUse(*identity_, false);
       iden_ = "";
       animalName_ = "";
       animal_ = 0;
@@ -165,6 +192,7 @@ bool SelAttentionListFiltersWindow::toggled(int flag) {
 bool SelAttentionListFiltersWindow::identityAccepted() {
   if (iden_.blank()) return true;
   {
+    // The first animal with the identity number in the key's order.
     Use<db::ADMAST99> a(context());
     a->clearBuffer();
     a.rec().IDENNUMB = iden_;
@@ -183,7 +211,6 @@ bool SelAttentionListFiltersWindow::identityAccepted() {
   }
   animal_ = 0;
   animalName_ = "";
-  name_->display();
   return false;
 }
 
@@ -192,8 +219,8 @@ void SelAttentionListFiltersWindow::erase() {
   iden_ = "";
   animalName_ = "";
   flags_.fill(0);
-  for (ui::Field* c : checks_) c->setReadOnly(false);
-  identity_->setReadOnly(true);
+  for (ui::Field* c : checks_) setInUse(*c, true);
+  setInUse(*identity_, false);
   displayAll(true);
 }
 

@@ -23,8 +23,10 @@ class SelAttentionListFiltersWindow : public ui::Dialog {
  public:
   // The caller's flags (at most 35 are read) and the animal of flag 35.
   SelAttentionListFiltersWindow(Context& ctx, std::span<const std::uint8_t> flags, std::uint32_t animalNumber);
+  ~SelAttentionListFiltersWindow() override;
 
   const std::array<std::uint8_t, 35>& flags() const { return flags_; }
+  // The animal of "Animal Identity" (0 none).
   std::uint32_t animal() const { return animal_; }
   ui::Field& check(int flag) { return *checks_[flag - 1]; }
   ui::Field& identity() { return *identity_; }
@@ -34,8 +36,11 @@ class SelAttentionListFiltersWindow : public ui::Dialog {
 
  protected:
   bool opening() override;
+  bool closing(int response) override;
 
  private:
+  void closeAnimals();
+  void setInUse(ui::Field& field, bool on);
   bool toggled(int flag);
   void handleTicked(int flag);
   bool identityAccepted();
@@ -49,6 +54,7 @@ class SelAttentionListFiltersWindow : public ui::Dialog {
   ui::Field* identity_ = nullptr;
   ui::Field* name_ = nullptr;
   QPushButton* erase_ = nullptr;
+  bool opened_ = false;
 };
 
 // Shows the window: 1 after Filter (`flags` hold the window's flags, as many

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "common/errorhandler.h"
+#include "common/posting/postingwindow.h"
 #include "common/select/selectbase.h"
 #include "common/tableuse.h"
 #include "common/utilities.h"
@@ -13,8 +14,6 @@
 #include "tables/HDHBRB99.h"
 #include "tables/WRKTAB05.h"
 #include "tables/WRKTAB06.h"
-#include "ui/icons.h"
-#include "ui/qtext.h"
 
 namespace kvr::common {
 
@@ -75,8 +74,9 @@ SelPPERecheckDaysWindow::SelPPERecheckDaysWindow(Context& ctx, const std::array<
 bool SelPPERecheckDaysWindow::opening() {
   choice_ = 0;
   slots_.fill(0);
-  // The window presses its own Execute button to fill in the day options.
-  execute();
+  // The window presses its own Execute button to fill in the day options
+  // before the user can choose.
+  execute_->click();
   return Dialog::opening();
 }
 
@@ -84,15 +84,10 @@ void SelPPERecheckDaysWindow::execute() {
   for (int k = 1; k <= 4; ++k) {
     QRadioButton* r = options_->radios()[k];
     const std::uint16_t days = params_[k - 1];
-    if (days != 0) {
-      slots_[k] = days;
-      r->setText(" Recheck in (" + QString::number(days) + ") Days");
-      r->show();
-      r->setEnabled(true);
-    } else {
-      r->hide();
-      r->setEnabled(false);
-    }
+    slots_[k] = days;
+    r->setVisible(days != 0);
+    r->setEnabled(days != 0);
+    if (days != 0) r->setText(" Recheck in (" + QString::number(days) + ") Days");
   }
 }
 
@@ -108,10 +103,9 @@ std::int16_t SelPPERecheckDays(Context& ctx, std::uint16_t herd, std::string_vie
     hb.rec().HRDNUMB = herd;
     hb.rec().BRDCODE = breed;
     if (hb->tryFetch(db::HDHBRB99::HRDNUMBBRDCODEK) != Level::Benign) {
-      const std::string b(trimText(breed));
       ctx.errors().messageBox("Warning...",
-                              "Unable to Read Herd/Breed Parameters Record (" + std::to_string(herd) + "/" + b + ")|" +
-                                  trimText(hb->errorText()),
+                              "Unable to Read Herd/Breed Parameters Record (" + std::to_string(herd) + "/" +
+                                  trimText(breed) + ")\n" + trimText(hb->errorText()),
                               Icon::Exclamation);
       return 0;
     }
@@ -125,6 +119,21 @@ std::int16_t SelPPERecheckDays(Context& ctx, std::uint16_t herd, std::string_vie
 
 // ---- mortality reasons -------------------------------------------------------------------
 
+namespace {
+
+constexpr const char* kWorkTables = "WRKTAB05,WRKTAB06";
+
+// Adds the work-table row that `fill` puts into the cleared buffer; a failure
+// halts with `number`.
+template <class T, class F>
+void addWorkRow(Context& c, std::string_view procedure, std::uint16_t number, Access<T>& table, F fill) {
+  table.primeRecord();
+  fill(table.rec);
+  if (table.tryInsert() != Level::Benign) fatalTableError(c, procedure, number, table, "Unable to Add Work Table record");
+}
+
+}  // namespace
+
 SelMortalityReasonWindow::SelMortalityReasonWindow(Context& ctx)
     : LinkedSelectList(ctx, "SelMortalityReason", db::WRKTAB05::def(), db::WRKTAB06::def(), "Tab 2") {
   using C = db::WRKTAB05;
@@ -136,13 +145,19 @@ SelMortalityReasonWindow::SelMortalityReasonWindow(Context& ctx)
   addColumn("Cat", C::F_MOCCCODE, "@s3");
   addColumn("Description", C::F_MOCCDESC, "@s68");
   group("");
+  // The category number, hidden; the last column, so that the highlight
+  // (which starts in the first column) stays in a column the arrow keys move.
+  list().setColumnHidden(addColumn(QString(), C::F_TABNUMB, "@n10"), true);
   list().setToolTip("Browsing Mortality Category Records");
 
+  useHeadingSorts();
   DetailList& d = detail();
   d.setOrder(R::TABNUMBMORCCODEK, 1, [this](FileManager& f) { f.setFieldText(R::F_TABNUMB, std::to_string(link())); });
   d.group("Mortality Reason");
   d.setLocatorColumn(d.addColumn("Code", R::F_MORCCODE, "@s3"));
   d.addColumn("Description", R::F_MORCDESC, "@s68");
+  d.group("");
+  d.setColumnHidden(d.addColumn(QString(), R::F_MORCNUMB, "@n5"), true);
   d.setToolTip("Browsing Mortality Reason Records");
 }
 
@@ -155,6 +170,7 @@ bool SelMortalityReasonWindow::fill() {
   Context& c = context();
   EMPTYWORKTABLE05(c, procedure());
   EMPTYWORKTABLE06(c, procedure());
+  BusyCursor busy;
   auto& cats = c.access<db::WRKTAB05>();
   auto& reasons = c.access<db::WRKTAB06>();
   Use<db::GDSCDE99> codes(c);
@@ -166,53 +182,40 @@ bool SelMortalityReasonWindow::fill() {
   }
   bool ok = false;
   haltGuard([&] {
-    const int rc = c.beginTransaction(5);
-    if (rc == errc::Locked) {
-      lockNotGranted(c, procedure(), 1, "WRKTAB05,WRKTAB06", "Locked", "Unable to Logout Relevant Table(s)",
-                     "The mortality categories were not listed.");
-      return;
-    }
-    GLOBALERRORHANDLER(c, procedure(), 1, 1, rc, "WRKTAB05,WRKTAB06", rc ? "The transaction was not begun" : "",
-                       "Unable to Logout Relevant Table(s)");
+    if (!logoutTables(c, procedure(), 1, kWorkTables, "The mortality categories were not listed.")) return;
     codes->clearBuffer();
     codes.rec().CATEGORY = "MOCC";
     codes.rec().BRDCODE = "000";
     codes->setFrom(db::GDSCDE99::CATEGORYBREEDSYSCODEK);
     while (codes->next() == Level::Benign && codes.rec().CATEGORY == "MOCC") {
       const auto& s = codes.rec();
-      cats.primeRecord();
-      cats.rec.TABNUMB = s.SCNUMBER;
-      cats.rec.MOCCNUMB = s.SCNUMBER;
-      cats.rec.MOCCCODE = s.SYSCODE;
-      cats.rec.MOCCDESC = s.SCDESCRIP;
-      if (cats.tryInsert() != Level::Benign)
-        GLOBALERRORHANDLER(c, procedure(), 2, 1, cats.errorCode() ? cats.errorCode() : -999, cats.displayName(),
-                           cats.errorText(), "Unable to Add Work Table record");
+      addWorkRow(c, procedure(), 2, cats, [&](db::WRKTAB05::Record& r) {
+        r.TABNUMB = s.SCNUMBER;
+        r.MOCCNUMB = s.SCNUMBER;
+        r.MOCCCODE = s.SYSCODE;
+        r.MOCCDESC = s.SCDESCRIP;
+      });
       users->clearBuffer();
       users.rec().CATEGORY = s.SYSCODE;
       users->setRange(db::GUSCDE99::CATEGORYUSERCODEK, 1);
       while (users->next() == Level::Benign) {
         const auto& u = users.rec();
-        reasons.primeRecord();
-        reasons.rec.TABNUMB = s.SCNUMBER;
-        reasons.rec.FLDNUMB = u.UCNUMBER;
-        reasons.rec.MORCNUMB = u.UCNUMBER;
-        reasons.rec.FLDNAME = u.USERCODE;
-        reasons.rec.MORCCODE = u.USERCODE;
-        reasons.rec.MORCDESC = u.UCDESCRIP;
-        // The work table's rules allow no blank in these; the list uses none
-        // of them.
-        reasons.rec.FLDTYPE = "U";
-        reasons.rec.FLDSTATUS = "I";
-        reasons.rec.SUMAVGFLD = "N";
-        if (reasons.tryInsert() != Level::Benign)
-          GLOBALERRORHANDLER(c, procedure(), 3, 1, reasons.errorCode() ? reasons.errorCode() : -999,
-                             reasons.displayName(), reasons.errorText(), "Unable to Add Work Table record");
+        addWorkRow(c, procedure(), 3, reasons, [&](db::WRKTAB06::Record& r) {
+          r.TABNUMB = s.SCNUMBER;
+          r.FLDNUMB = u.UCNUMBER;
+          r.MORCNUMB = u.UCNUMBER;
+          r.FLDNAME = u.USERCODE;
+          r.MORCCODE = u.USERCODE;
+          r.MORCDESC = u.UCDESCRIP;
+          // The work table's field rules allow no blank in these; the list
+          // uses none of them.
+          r.FLDTYPE = "U";
+          r.FLDSTATUS = "I";
+          r.SUMAVGFLD = "N";
+        });
       }
     }
-    if (c.commit() != errc::None)
-      GLOBALERRORHANDLER(c, procedure(), 1, 1, -999, "WRKTAB05,WRKTAB06", "The transaction could not be committed",
-                         "Unable to Logout Relevant Table(s)");
+    commitTables(c, procedure(), 1, kWorkTables);
     ok = true;
   });
   reasons.close();
@@ -223,29 +226,29 @@ bool SelMortalityReasonWindow::fill() {
 bool SelMortalityReasonWindow::opening() {
   category_ = reason_ = 0;
   if (!fill()) return false;
-  return LinkedSelectList::opening();
+  if (LinkedSelectList::opening()) return true;
+  EMPTYWORKTABLE05(context(), procedure());
+  EMPTYWORKTABLE06(context(), procedure());
+  return false;
 }
 
 bool SelMortalityReasonWindow::closing(int response) {
   Context& c = context();
+  const bool reasonShown = detail().currentRow() >= 0;
+  if (!LinkedSelectList::closing(response)) return false;
+  category_ = reason_ = 0;
   if (response == ui::RequestCompleted) {
-    const bool reasonShown = detail().currentRow() >= 0;
-    const bool ok = LinkedSelectList::closing(response);
+    // The highlighted rows are in the buffers.
     const auto& cat = c.access<db::WRKTAB05>().rec;
     const auto& why = c.access<db::WRKTAB06>().rec;
     if (cat.TABNUMB != 0) {
       category_ = static_cast<std::uint16_t>(cat.TABNUMB);
       if (!(cat.MOCCCODE == "UNK") && reasonShown && why.TABNUMB == cat.TABNUMB) reason_ = why.MORCNUMB;
     }
-    EMPTYWORKTABLE05(c, procedure());
-    EMPTYWORKTABLE06(c, procedure());
-    return ok;
   }
-  const bool ok = LinkedSelectList::closing(response);
-  category_ = reason_ = 0;
   EMPTYWORKTABLE05(c, procedure());
   EMPTYWORKTABLE06(c, procedure());
-  return ok;
+  return true;
 }
 
 int SelMortalityReason(Context& ctx, std::uint16_t& category, std::uint16_t& reason) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/select/herdselect.h"
 #include "table/table.h"
@@ -34,7 +36,7 @@ class SelPPERecheckDaysWindow : public ui::Dialog {
  public:
   // The four recheck intervals of the herd/breed parameters.
   SelPPERecheckDaysWindow(Context& ctx, const std::array<std::uint16_t, 4>& days);
-  // The days of the chosen option (0: at the next visit).
+  // The days of the chosen option (0: at the next visit, and after Cancel).
   std::int16_t result() const;
   ui::Field& options() { return *options_; }
   QPushButton* executeButton() const { return execute_; }
@@ -53,7 +55,9 @@ class SelPPERecheckDaysWindow : public ui::Dialog {
 
 // The mortality categories (system codes "MOCC") and, beside them, the
 // reasons of the highlighted category (the user codes whose category is the
-// category's code), both copied into the work tables WRKTAB05 and WRKTAB06.
+// category's code), both copied into the work tables WRKTAB05 and WRKTAB06
+// while the window is open. The column headings of both lists sort them, each
+// list's sort kept in the settings under the procedure name.
 class SelMortalityReasonWindow : public LinkedSelectList {
  public:
   explicit SelMortalityReasonWindow(Context& ctx);
@@ -78,7 +82,8 @@ std::uint8_t SelElectronicMilkMachine(Context& ctx);
 // visit, on Cancel and when the herd/breed has no recheck days.
 std::int16_t SelPPERecheckDays(Context& ctx, std::uint16_t herd, std::string_view breed);
 // A mortality category (system-code number) and reason (user-code number);
-// both 0 unless the answer is RequestCompleted.
+// both 0 unless the answer is RequestCompleted. Answers the window's response
+// (also left in the context's globalResponse).
 int SelMortalityReason(Context& ctx, std::uint16_t& category, std::uint16_t& reason);
 
 }  // namespace kvr::common

@@ -1,6 +1,5 @@
 #include "common/select/financialgroups.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -11,6 +10,8 @@
 
 #include <algorithm>
 
+#include "common/posting/postingwindow.h"
+#include "common/select/selectbase.h"
 #include "common/tableuse.h"
 #include "core/text.h"
 #include "tables/HDATA06D.h"
@@ -61,14 +62,35 @@ std::vector<FinancialGroup> storedGroups(Context& ctx, const char* marker) {
   return out;
 }
 
-struct WaitCursor {
-  WaitCursor() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setOverrideCursor(Qt::WaitCursor);
+// The list of one kind: the hidden group number, "Code" and "Description"
+// under the kind's heading, on its first row.
+QTableWidget* groupList(const std::vector<FinancialGroup>& groups, const QString& heading) {
+  auto* t = new QTableWidget(static_cast<int>(groups.size()), 3);
+  auto* header = new ui::GroupHeader(t);
+  t->setHorizontalHeader(header);
+  const char* headings[3] = {"", "Code", "Description"};
+  for (int c = 0; c < 3; ++c) {
+    auto* h = new QTableWidgetItem(headings[c]);
+    if (c > 0) h->setData(ui::BrowseModel::GroupRole, heading);
+    t->setHorizontalHeaderItem(c, h);
   }
-  ~WaitCursor() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::restoreOverrideCursor();
+  header->setStretchLastSection(true);
+  t->setColumnHidden(0, true);
+  t->verticalHeader()->hide();
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setSelectionBehavior(QAbstractItemView::SelectRows);
+  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  t->setColumnWidth(1, t->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 9 + 14);
+  for (int r = 0; r < static_cast<int>(groups.size()); ++r) {
+    const FinancialGroup& g = groups[r];
+    t->setItem(r, 0, new QTableWidgetItem(QString::number(g.number)));
+    t->setItem(r, 1, new QTableWidgetItem(ui::toQ(g.code)));
+    t->setItem(r, 2, new QTableWidgetItem(ui::toQ(g.description)));
   }
-};
+  if (t->rowCount() > 0) t->setCurrentCell(0, 1);
+  t->setMinimumSize(560, 200);
+  return t;
+}
 
 }  // namespace
 
@@ -91,52 +113,21 @@ ViewSelectedFinancialGroupsWindow::ViewSelectedFinancialGroupsWindow(
     addTab("Tab " + QString::number(k + 1));
     counts_[k] = QString::fromLatin1(kKinds[k].count) + QString::number(groups[k].size());
     addWidget(QString(), new QLabel(counts_[k]));
-    auto* t = new QTableWidget(static_cast<int>(groups[k].size()), 3);
-    auto* header = new ui::GroupHeader(t);
-    t->setHorizontalHeader(header);
-    const char* headings[3] = {"", "Code", "Description"};
-    for (int c = 0; c < 3; ++c) {
-      auto* h = new QTableWidgetItem(headings[c]);
-      if (c > 0) h->setData(ui::BrowseModel::GroupRole, QString::fromLatin1(kKinds[k].heading));
-      t->setHorizontalHeaderItem(c, h);
-    }
-    header->setStretchLastSection(true);
-    t->setColumnHidden(0, true);  // the group number
-    t->verticalHeader()->hide();
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setColumnWidth(1, t->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 9 + 14);
-    for (int r = 0; r < static_cast<int>(groups[k].size()); ++r) {
-      const FinancialGroup& g = groups[k][r];
-      t->setItem(r, 0, new QTableWidgetItem(QString::number(g.number)));
-      t->setItem(r, 1, new QTableWidgetItem(ui::toQ(rtrim(g.code))));
-      t->setItem(r, 2, new QTableWidgetItem(ui::toQ(rtrim(g.description))));
-    }
-    if (t->rowCount() > 0) t->setCurrentCell(0, 1);
-    t->setMinimumSize(560, 200);
-    addWidget(QString(), t);
-    lists_[k] = t;
+    lists_[k] = groupList(groups[k], QString::fromLatin1(kKinds[k].heading));
+    addWidget(QString(), lists_[k]);
   }
   // The answer, under the sheet.
   QGroupBox* box = beginGroup(QString());
   options_ = &addOption(QString(), ui::Binding::var(answer_),
                         {{" Accept the Pre-Selected Groups", "A"}, {" Re-Select the Production/Feeding Groups", "R"}});
   endGroup();
-  if (auto* form = box->parentWidget() ? box->parentWidget()->layout() : nullptr)
-    if (auto* f = qobject_cast<QFormLayout*>(form)) {
-      int row = -1;
-      QFormLayout::ItemRole role;
-      f->getWidgetPosition(box, &row, &role);
-      if (row >= 0) {
-        QFormLayout::TakeRowResult r = f->takeRow(row);
-        delete r.labelItem;
-        delete r.fieldItem;
-        main_->insertWidget(main_->indexOf(tabs_) + 1, box);
-      }
-    }
+  if (auto* form = box->parentWidget() ? qobject_cast<QFormLayout*>(box->parentWidget()->layout()) : nullptr) {
+    takeFormRow(form, box);
+    main_->insertWidget(main_->indexOf(tabs_) + 1, box);
+  }
   okButton()->setText("&Next");
   okButton()->setToolTip(QString());
+  okButton()->setIcon(QIcon());
   cancelButton()->hide();
 }
 
@@ -145,7 +136,7 @@ QString ViewSelectedFinancialGroupsWindow::countText(int kind) const { return co
 FinancialGroupSelections ViewSelectedFinancialGroups(Context& ctx) {
   FinancialGroupSelections s;
   {
-    WaitCursor wait;
+    BusyCursor busy;
     s.groups = loadFinancialGroups(ctx);
   }
   if (s.empty()) {

@@ -1,9 +1,13 @@
 #include "common/select/herdselect.h"
 
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +29,7 @@
 #include "tables/GUSER03A.h"
 #include "tables/GUSER06B.h"
 #include "ui/qtext.h"
+#include "ui/settings.h"
 
 namespace kvr::common {
 
@@ -45,7 +50,7 @@ std::int64_t integerOf(const TableDef& t, int field, const FileManager::Saved& r
 
 LinkedSelectList::LinkedSelectList(Context& ctx, std::string procedure, const TableDef& primary, const TableDef& detail,
                                    const QString& detailTab)
-    : SelectList(ctx, std::move(procedure), primary) {
+    : SingleSelectList(ctx, std::move(procedure), primary) {
   detailTabs_ = new QTabWidget(this);
   detail_ = new DetailList(ctx, detail);
   auto* page = new QWidget;
@@ -56,26 +61,157 @@ LinkedSelectList::LinkedSelectList(Context& ctx, std::string procedure, const Ta
   footer()->addWidget(detailTabs_);
 }
 
+void LinkedSelectList::useHeadingSorts(int orderColumn) {
+  detailOrder_ = orderColumn;
+  if (orderColumn >= 0) detail_->sortByColumn(orderColumn);
+  if (detailSorts_) return;
+  detailSorts_ = true;
+  QHeaderView* h = detail_->horizontalHeader();
+  h->setSectionsClickable(true);
+  connect(h, &QHeaderView::sectionClicked, this,
+          [this](int column) { detailHeadingClicked(column, QGuiApplication::keyboardModifiers()); });
+  detail_->installEventFilter(this);
+  detail_->viewport()->installEventFilter(this);
+}
+
+void LinkedSelectList::setDetailLocator(ui::Locator kind, int field) {
+  detailLocator_ = kind;
+  detailField_ = field;
+}
+
+int LinkedSelectList::detailSourceRow(int row) const {
+  if (row < 0) return -1;
+  auto* order = qobject_cast<QSortFilterProxyModel*>(detail_->model());
+  return order ? order->mapToSource(order->index(row, 0)).row() : row;
+}
+
+void LinkedSelectList::detailHeadingClicked(int column, Qt::KeyboardModifiers modifiers) {
+  const ui::BrowseModel& m = detail_->browseModel();
+  if (column < 0 || column >= m.columns()) return;
+  std::vector<ui::SortColumn> sort = ui::headingSortAfterClick(m.headingSort(), column, modifiers);
+  setDetailHeadingSort(std::move(sort));
+}
+
+void LinkedSelectList::applyDetailSort(std::vector<ui::SortColumn> sort) {
+  ui::BrowseModel& m = detail_->browseModel();
+  m.setHeadingSort(std::move(sort));
+  // The list's own order after its key gives way to a heading sort.
+  if (auto* order = qobject_cast<QSortFilterProxyModel*>(detail_->model()))
+    order->sort(m.headingSorted() ? -1 : detailOrder_);
+  detailSearch_.clear();
+  detail_->horizontalHeader()->viewport()->update();
+}
+
+void LinkedSelectList::setDetailHeadingSort(std::vector<ui::SortColumn> sort) {
+  const ui::BrowseModel& m = detail_->browseModel();
+  const int from = detailSourceRow(detail_->currentRow());
+  const std::int64_t rid = from >= 0 && from < m.rows() ? m.row(from).record.rid : 0;
+  applyDetailSort(std::move(sort));
+  if (!isOpen()) return;
+  detail_->reload();
+  // The highlighted row stays highlighted.
+  const int at = rid ? m.indexOf(rid) : -1;
+  if (at < 0) return;
+  auto* order = qobject_cast<QSortFilterProxyModel*>(detail_->model());
+  detail_->setCurrentRow(order ? order->mapFromSource(m.index(at, 0)).row() : at);
+}
+
 bool LinkedSelectList::opening() {
-  if (!SelectList::opening()) return false;
+  if (!SingleSelectList::opening()) return false;
   if (!detail_->open()) {
-    SelectList::closing(ui::RequestCancelled);
+    SingleSelectList::closing(ui::RequestCancelled);
     return false;
   }
   return true;
 }
 
+void LinkedSelectList::opened() {
+  if (detailSorts_) {
+    // The kept sort of the second list, before its rows are first read.
+    std::vector<ui::SortColumn> sort;
+    const QStringList parts = ui::toQ(ui::readSetting(procedure(), "SortHeader2")).split(',', Qt::SkipEmptyParts);
+    for (const QString& p : parts) {
+      bool ok = false;
+      const int c = p.left(p.size() - 1).toInt(&ok);
+      if (!ok || !(p.endsWith('A') || p.endsWith('D'))) {
+        sort.clear();
+        break;
+      }
+      sort.push_back({c, p.endsWith('D')});
+    }
+    applyDetailSort(std::move(sort));
+  }
+  SingleSelectList::opened();
+}
+
 bool LinkedSelectList::closing(int response) {
   if (response == ui::RequestCompleted) detail_->loadCurrent();
-  const bool ok = SelectList::closing(response);
+  if (detailSorts_) {
+    QStringList parts;
+    for (const ui::SortColumn& c : detailHeadingSort())
+      parts << QString::number(c.column) + (c.descending ? QLatin1Char('D') : QLatin1Char('A'));
+    ui::writeSetting(procedure(), "SortHeader2", ui::fromQ(parts.join(',')));
+  }
+  const bool ok = SingleSelectList::closing(response);
   detail_->close();
   return ok;
 }
 
 void LinkedSelectList::rowChanged(int row) {
   link_ = row >= 0 && row < model().rows() ? linkOf(model().row(row).record) : 0;
+  detailSearch_.clear();
   detail_->reload();
-  if (refocus_) list().setFocus();
+  if (refocus_) focusList();
+}
+
+bool LinkedSelectList::eventFilter(QObject* watched, QEvent* e) {
+  if (detailSorts_ && watched == detail_->viewport() && e->type() == QEvent::MouseButtonPress) detailSearch_.clear();
+  if (!detailSorts_ || watched != detail_ || e->type() != QEvent::KeyPress)
+    return SingleSelectList::eventFilter(watched, e);
+  auto* k = static_cast<QKeyEvent*>(e);
+  const QString t = k->text();
+  const bool typing = k->key() == Qt::Key_Backspace || (!t.isEmpty() && t.at(0).isPrint() &&
+                                                        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+  if (!typing) {
+    detailSearch_.clear();
+    return false;
+  }
+  // Unsorted and without a locator field, the list's own locator column
+  // searches.
+  if (!detail_->browseModel().headingSorted() && detailField_ < 0) return false;
+  detailTyped(k);
+  return true;
+}
+
+void LinkedSelectList::detailTyped(QKeyEvent* e) {
+  if (detailLocator_ == ui::Locator::None) return;
+  const ui::BrowseModel& m = detail_->browseModel();
+  const bool back = e->key() == Qt::Key_Backspace;
+  int row = -1;
+  if (detailLocator_ == ui::Locator::Step) {
+    if (back || e->text().isEmpty()) return;
+    const QChar c = e->text().at(0).toUpper();
+    if (m.headingSorted()) {
+      row = m.stepText(c, detail_->currentRow());
+    } else {
+      // Steps on the field, round to the top.
+      const FieldDef& f = m.primary().baseTable().fields[detailField_];
+      const int n = detail_->rows(), from = std::max(detail_->currentRow(), -1);
+      for (int k = 1; k <= n && row < 0; ++k) {
+        const int r = (from + k) % n;
+        const std::string v = rtrim(fieldio::toText(f, m.row(detailSourceRow(r)).record.buffer.data()));
+        if (!v.empty() && QChar(v[0]).toUpper() == c) row = r;
+      }
+    }
+  } else {
+    if (back)
+      detailSearch_.chop(1);
+    else
+      detailSearch_ += e->text();
+    // Typed text searches the first heading-sorted column.
+    row = detailSearch_.isEmpty() ? 0 : m.headingSorted() ? m.locateText(detailSearch_) : -1;
+  }
+  if (row >= 0) detail_->setCurrentRow(row);
 }
 
 SelHerdWindow::SelHerdWindow(Context& ctx)
@@ -88,8 +224,9 @@ SelHerdWindow::SelHerdWindow(Context& ctx)
   addColumn("Hrd No", H::F_HRDNUMB, "@n6");
   addColumn("Herd Name", H::F_HERDNAME, "@s40");
 
+  useHeadingSorts();
   DetailList& d = detail();
-  d.join(db::GDATA01A::def(), db::GDATA01A::BRDCODEK, {{FieldRef{nullptr, B::F_BRDCODE, 0}, db::GDATA01A::F_BRDCODE}});
+  d.join(db::GDATA01A::def(), db::GDATA01A::BRDCODEK, byField(B::F_BRDCODE, db::GDATA01A::F_BRDCODE));
   d.setOrder(B::HRDNUMBBRDCODEK, 1, [this](FileManager& f) { f.setFieldText(B::F_HRDNUMB, std::to_string(link())); });
   d.setLocatorColumn(d.addColumn("Brd", B::F_BRDCODE, "@s3"));
   d.addColumn("Breed Name", FieldRef{&db::GDATA01A::def(), db::GDATA01A::F_BREEDNAME, 0}, "@s50");
@@ -112,13 +249,14 @@ SelHerdOperatorWindow::SelHerdOperatorWindow(Context& ctx)
   addColumn("Herd Oprerator Name", O::F_HOPRNAME, "@s30");
 
   DetailList& d = detail();
-  d.join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK,
-         {{FieldRef{nullptr, R::F_RESPCODE, 0}, db::GDSCDE01::F_SCNUMBER}});
+  d.join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, byField(R::F_RESPCODE, db::GDSCDE01::F_SCNUMBER));
   d.setOrder(R::HOPRNUMBK, 1, [this](FileManager& f) { f.setFieldText(R::F_HOPRNUMB, std::to_string(link())); });
   const int code = d.addColumn("Res Cde", FieldRef{&db::GDSCDE01::def(), db::GDSCDE01::F_SYSCODE, 0}, "@s3");
   d.addColumn("Responsibility", FieldRef{&db::GDSCDE01::def(), db::GDSCDE01::F_SCDESCRIP, 0}, "@s68");
-  // The operator's responsibilities in the order of their codes.
-  d.sortByColumn(code);
+  // The operator's responsibilities in the order of their codes; typing
+  // steps on the operator number that every row shares.
+  useHeadingSorts(code);
+  setDetailLocator(Locator::Step, R::F_HOPRNUMB);
 }
 
 std::int64_t SelHerdOperatorWindow::linkOf(const FileManager::Saved& row) const {
@@ -128,11 +266,11 @@ std::int64_t SelHerdOperatorWindow::linkOf(const FileManager::Saved& row) const 
 // ---- the breeds and families of one herd ----------------------------------------------
 
 SelHerdBreedWindow::SelHerdBreedWindow(Context& ctx, std::uint16_t herd)
-    : SelectList(ctx, "SelHerdBreed", db::HDATA01B::def()), herd_(herd) {
+    : SingleSelectList(ctx, "SelHerdBreed", db::HDATA01B::def()) {
   using B = db::HDATA01B;
   setWindowTitle("Select Breed in the Herd");
-  join(db::GDATA01A::def(), db::GDATA01A::BRDCODEK, {{FieldRef{nullptr, B::F_BRDCODE, 0}, db::GDATA01A::F_BRDCODE}});
-  setFilter([this](const RowView& v) { return v.rec<B>().HRDNUMB == herd_; });
+  join(db::GDATA01A::def(), db::GDATA01A::BRDCODEK, byField(B::F_BRDCODE, db::GDATA01A::F_BRDCODE));
+  setFilter([herd](const RowView& v) { return v.rec<B>().HRDNUMB == herd; });
   addTab("Tab 1", B::HRDNUMBBRDCODEK, Locator::Step, B::F_HRDNUMB);
   group("Breed Code");
   addColumn("SA", B::F_BRDCODE, "@s3");
@@ -142,10 +280,10 @@ SelHerdBreedWindow::SelHerdBreedWindow(Context& ctx, std::uint16_t herd)
 }
 
 SelCowFamilyWindow::SelCowFamilyWindow(Context& ctx, std::uint16_t herd)
-    : SelectList(ctx, "SelCowFamily", db::ADATA01C::def()), herd_(herd) {
+    : SingleSelectList(ctx, "SelCowFamily", db::ADATA01C::def()) {
   using F = db::ADATA01C;
   setWindowTitle("Browse the Cow Family records");
-  setRange(1, [this](FileManager& f) { f.setFieldText(F::F_HRDNUMB, std::to_string(herd_)); });
+  setRange(1, [herd](FileManager& f) { f.setFieldText(F::F_HRDNUMB, std::to_string(herd)); });
   addTab("Cow Family", F::HRDNUMBFAMILYK, Locator::Incremental, F::F_FAMILY);
   addColumn("Herd", F::F_HRDNUMB, "@n6");
   addColumn("Family", F::F_FAMILY, "@s25");
@@ -155,13 +293,13 @@ SelCowFamilyWindow::SelCowFamilyWindow(Context& ctx, std::uint16_t herd)
 // ---- semen ------------------------------------------------------------------------------
 
 SelSemenSupplierWindow::SelSemenSupplierWindow(Context& ctx, std::uint32_t sire)
-    : SelectList(ctx, "SelSemenSupplier", db::ADCSS02A::def()), sire_(sire) {
+    : SingleSelectList(ctx, "SelSemenSupplier", db::ADCSS02A::def()) {
   using S = db::ADCSS02A;
   setWindowTitle("Select a Semen Supplier");
-  join(db::GUSER03A::def(), db::GUSER03A::AGTNUMBK, {{FieldRef{nullptr, S::F_AGTNUMB, 0}, db::GUSER03A::F_AGTNUMB}});
-  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, {{FieldRef{nullptr, S::F_SEMAVAIL, 0}, db::GDSCDE01::F_SCNUMBER}});
-  join(db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, {{FieldRef{nullptr, S::F_ANIMNUMB, 0}, db::ADATA01A::F_ANIMNUMB}});
-  setFilter([this](const RowView& v) { return v.rec<S>().ANIMNUMB == sire_; });
+  join(db::GUSER03A::def(), db::GUSER03A::AGTNUMBK, byField(S::F_AGTNUMB, db::GUSER03A::F_AGTNUMB));
+  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, byField(S::F_SEMAVAIL, db::GDSCDE01::F_SCNUMBER));
+  join(db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, byField(S::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB));
+  setFilter([sire](const RowView& v) { return v.rec<S>().ANIMNUMB == sire; });
   // The sire's identity number orders the rows: the same on every row shown,
   // so the rows come in the order they were recorded.
   addTab("Tab 1", -1);
@@ -178,7 +316,7 @@ SelSemenSupplierWindow::SelSemenSupplierWindow(Context& ctx, std::uint32_t sire)
 }
 
 SelFlaskCanisterWindow::SelFlaskCanisterWindow(Context& ctx, std::uint32_t sire)
-    : SelectList(ctx, "SelFlaskCanister", db::ADCSS01B::def()), sire_(sire) {
+    : SingleSelectList(ctx, "SelFlaskCanister", db::ADCSS01B::def()), sire_(sire) {
   using D = db::ADCSS01B;
   setWindowTitle("Select a Flask & Canister Record");
   setRange(1, [this](FileManager& f) { f.setFieldText(D::F_ANIMNUMB, std::to_string(sire_)); });
@@ -210,7 +348,7 @@ SelFlaskCanisterWindow::SelFlaskCanisterWindow(Context& ctx, std::uint32_t sire)
 
 bool SelFlaskCanisterWindow::opening() {
   if (!readHeader()) return false;
-  return SelectList::opening();
+  return SingleSelectList::opening();
 }
 
 bool SelFlaskCanisterWindow::readHeader() {
@@ -250,23 +388,22 @@ bool SelFlaskCanisterWindow::readHeader() {
 // ---- matings and calvings ----------------------------------------------------------------
 
 SelMatingWindow::SelMatingWindow(Context& ctx, std::uint32_t animal, std::uint16_t lactation)
-    : SelectList(ctx, "SelMating", db::ADREP02A::def()), animal_(animal), lactation_(lactation) {
+    : SingleSelectList(ctx, "SelMating", db::ADREP02A::def()) {
   using M = db::ADREP02A;
   setWindowTitle("Select a Mating Record");
-  auto link = [](int from, int to) { return std::vector<ui::JoinDef::Link>{{FieldRef{nullptr, from, 0}, to}}; };
-  join(db::GUHOPR03::def(), db::GUHOPR03::HOPRNUMBK, link(M::F_PDHOPRNUMB, db::GUHOPR03::F_HOPRNUMB));
-  join(db::GUHOPR02::def(), db::GUHOPR02::HOPRNUMBK, link(M::F_MATHOPRNUMB, db::GUHOPR02::F_HOPRNUMB));
-  join(db::GUHOPR01::def(), db::GUHOPR01::HOPRNUMBK, link(M::F_OESHOPRNUMB, db::GUHOPR01::F_HOPRNUMB));
-  join(db::ADMAST01::def(), db::ADMAST01::ANIMNUMBK, link(M::F_SIRENUMB, db::ADMAST01::F_ANIMNUMB));
-  join(db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK, link(M::F_IMPREGNATION, db::GDSCDE02::F_SCNUMBER));
-  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, link(M::F_OESCODE, db::GDSCDE01::F_SCNUMBER));
-  setRange(2, [this](FileManager& f) {
-    f.setFieldText(M::F_ANIMNUMB, std::to_string(animal_));
-    f.setFieldText(M::F_LACTNUMB, std::to_string(lactation_));
+  join(db::GUHOPR03::def(), db::GUHOPR03::HOPRNUMBK, byField(M::F_PDHOPRNUMB, db::GUHOPR03::F_HOPRNUMB));
+  join(db::GUHOPR02::def(), db::GUHOPR02::HOPRNUMBK, byField(M::F_MATHOPRNUMB, db::GUHOPR02::F_HOPRNUMB));
+  join(db::GUHOPR01::def(), db::GUHOPR01::HOPRNUMBK, byField(M::F_OESHOPRNUMB, db::GUHOPR01::F_HOPRNUMB));
+  join(db::ADMAST01::def(), db::ADMAST01::ANIMNUMBK, byField(M::F_SIRENUMB, db::ADMAST01::F_ANIMNUMB));
+  join(db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK, byField(M::F_IMPREGNATION, db::GDSCDE02::F_SCNUMBER));
+  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, byField(M::F_OESCODE, db::GDSCDE01::F_SCNUMBER));
+  setRange(2, [animal, lactation](FileManager& f) {
+    f.setFieldText(M::F_ANIMNUMB, std::to_string(animal));
+    f.setFieldText(M::F_LACTNUMB, std::to_string(lactation));
   });
-  // The latest mating first; typing searches the animal number that every
-  // row shares.
-  addTab("Tab 1", M::ANIMLACTNUMBMATDATETIME3DK);
+  // The latest mating first; typing steps on the animal number that every
+  // row shares, within the range.
+  addTab("Tab 1", M::ANIMLACTNUMBMATDATETIME3DK, Locator::Step, M::F_ANIMNUMB);
   installRangeStepLocator(*this, M::F_ANIMNUMB);
   addColumn("Lact No", M::F_LACTNUMB, "@n6");
   group("Oestrus/Heats");
@@ -300,14 +437,15 @@ SelMatingWindow::SelMatingWindow(Context& ctx, std::uint32_t animal, std::uint16
 }
 
 SelCalvingWindow::SelCalvingWindow(Context& ctx, std::uint32_t animal)
-    : SelectList(ctx, "SelCalving", db::ADREP01A::def()), animal_(animal) {
+    : SingleSelectList(ctx, "SelCalving", db::ADREP01A::def()) {
   using C = db::ADREP01A;
   setWindowTitle("Select a Calving Record");
-  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, {{FieldRef{nullptr, C::F_GENDER, 0}, db::GDSCDE01::F_SCNUMBER}});
-  join(db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, {{FieldRef{nullptr, C::F_ANIMNUMB, 0}, db::ADATA01A::F_ANIMNUMB}});
-  setRange(1, [this](FileManager& f) { f.setFieldText(C::F_ANIMNUMB, std::to_string(animal_)); });
-  // The earliest calving first.
-  addTab("Tab 1", C::ANIMNUMBCALFDATEK);
+  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, byField(C::F_GENDER, db::GDSCDE01::F_SCNUMBER));
+  join(db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, byField(C::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB));
+  setRange(1, [animal](FileManager& f) { f.setFieldText(C::F_ANIMNUMB, std::to_string(animal)); });
+  // The earliest calving first; typing steps on the animal number that every
+  // row shares, within the range.
+  addTab("Tab 1", C::ANIMNUMBCALFDATEK, Locator::Step, C::F_ANIMNUMB);
   installRangeStepLocator(*this, C::F_ANIMNUMB);
   addColumn("Lact No", C::F_LACTNUMB, "@n6");
   addColumn("Calf Date", C::F_CALFDATE, "@d06B");
@@ -319,43 +457,35 @@ SelCalvingWindow::SelCalvingWindow(Context& ctx, std::uint32_t animal)
 // ---- the calls -------------------------------------------------------------------------
 
 std::optional<db::HDATA01A::Record> SelHerd(Context& ctx) {
-  SelHerdWindow w(ctx);
-  return chooseRecord<db::HDATA01A>(ctx, w);
+  return selectRecord<db::HDATA01A, SelHerdWindow>(ctx);
 }
 
 std::optional<db::GUSER06A::Record> SelHerdOperator(Context& ctx) {
-  SelHerdOperatorWindow w(ctx);
-  return chooseRecord<db::GUSER06A>(ctx, w);
+  return selectRecord<db::GUSER06A, SelHerdOperatorWindow>(ctx);
 }
 
 std::optional<db::HDATA01B::Record> SelHerdBreed(Context& ctx, std::uint16_t herd) {
-  SelHerdBreedWindow w(ctx, herd);
-  return chooseRecord<db::HDATA01B>(ctx, w);
+  return selectRecord<db::HDATA01B, SelHerdBreedWindow>(ctx, herd);
 }
 
 std::optional<db::ADATA01C::Record> SelCowFamily(Context& ctx, std::uint16_t herd) {
-  SelCowFamilyWindow w(ctx, herd);
-  return chooseRecord<db::ADATA01C>(ctx, w);
+  return selectRecord<db::ADATA01C, SelCowFamilyWindow>(ctx, herd);
 }
 
 std::optional<db::ADCSS02A::Record> SelSemenSupplier(Context& ctx, std::uint32_t sire) {
-  SelSemenSupplierWindow w(ctx, sire);
-  return chooseRecord<db::ADCSS02A>(ctx, w);
+  return selectRecord<db::ADCSS02A, SelSemenSupplierWindow>(ctx, sire);
 }
 
 std::optional<db::ADCSS01B::Record> SelFlaskCanister(Context& ctx, std::uint32_t sire) {
-  SelFlaskCanisterWindow w(ctx, sire);
-  return chooseRecord<db::ADCSS01B>(ctx, w);
+  return selectRecord<db::ADCSS01B, SelFlaskCanisterWindow>(ctx, sire);
 }
 
 std::optional<db::ADREP02A::Record> SelMating(Context& ctx, std::uint32_t animal, std::uint16_t lactation) {
-  SelMatingWindow w(ctx, animal, lactation);
-  return chooseRecord<db::ADREP02A>(ctx, w);
+  return selectRecord<db::ADREP02A, SelMatingWindow>(ctx, animal, lactation);
 }
 
 std::optional<db::ADREP01A::Record> SelCalving(Context& ctx, std::uint32_t animal) {
-  SelCalvingWindow w(ctx, animal);
-  return chooseRecord<db::ADREP01A>(ctx, w);
+  return selectRecord<db::ADREP01A, SelCalvingWindow>(ctx, animal);
 }
 
 }  // namespace kvr::common

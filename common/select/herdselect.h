@@ -7,7 +7,8 @@
 // As the other single selections (singleselect.h): a window class and a call
 // of the procedure's name; the herd, sire, animal and lactation the list is
 // limited to are arguments of the call; completed, the chosen record is
-// returned and stays in the record buffers of the caller's context.
+// returned and stays in the record buffers of the caller's context. Each list
+// has its sort header, the second list of a two-list window its own.
 #pragma once
 
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "common/select/selectbase.h"
+#include "common/select/singleselect.h"
 #include "table/table.h"
 #include "tables/ADATA01C.h"
 #include "tables/ADCSS01B.h"
@@ -35,16 +37,34 @@ namespace kvr::common {
 // A selection list with a second, linked list under it: the rows related to
 // the highlighted row of the first list. Only the first list is chosen from;
 // on completion both lists' highlighted rows are in the record buffers.
-class LinkedSelectList : public ui::SelectList {
+//
+// The column headings of the first list sort it as on any list; those of the
+// second list sort it too when the window asks for it (useHeadingSorts), with
+// the sort kept in the procedure's settings under "SortHeader2".
+class LinkedSelectList : public SingleSelectList {
  public:
   LinkedSelectList(Context& ctx, std::string procedure, const TableDef& primary, const TableDef& detail,
                    const QString& detailTab);
   DetailList& detail() { return *detail_; }
+  // The heading sort of the second list, as setHeadingSort() of a list.
+  void setDetailHeadingSort(std::vector<ui::SortColumn> sort);
+  const std::vector<ui::SortColumn>& detailHeadingSort() const { return detail_->browseModel().headingSort(); }
 
  protected:
+  // The column headings of the second list sort it; `orderColumn` (a column
+  // of the second list, -1 none) orders its rows after its key while no
+  // heading sort is in force.
+  void useHeadingSorts(int orderColumn = -1);
+  // The locator of the second list: `kind` on the first heading-sorted
+  // column while a heading sort is in force; otherwise, with `field` (of its
+  // table), `kind` on that field, else its own locator column.
+  void setDetailLocator(ui::Locator kind, int field = -1);
+
+  void opened() override;
   bool opening() override;
   bool closing(int response) override;
   void rowChanged(int row) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // The link value of the first list's row (the herd or operator number).
   virtual std::int64_t linkOf(const FileManager::Saved& row) const = 0;
   std::int64_t link() const { return link_; }
@@ -52,8 +72,17 @@ class LinkedSelectList : public ui::SelectList {
   bool refocus_ = false;
 
  private:
+  void detailHeadingClicked(int column, Qt::KeyboardModifiers modifiers);
+  void applyDetailSort(std::vector<ui::SortColumn> sort);
+  void detailTyped(QKeyEvent* event);
+  int detailSourceRow(int row) const;
   DetailList* detail_ = nullptr;
   QTabWidget* detailTabs_ = nullptr;
+  bool detailSorts_ = false;
+  int detailOrder_ = -1;
+  ui::Locator detailLocator_ = ui::Locator::Incremental;
+  int detailField_ = -1;
+  QString detailSearch_;
   std::int64_t link_ = 0;
 };
 
@@ -73,33 +102,24 @@ class SelHerdOperatorWindow : public LinkedSelectList {
   std::int64_t linkOf(const FileManager::Saved& row) const override;
 };
 
-class SelHerdBreedWindow : public ui::SelectList {
+class SelHerdBreedWindow : public SingleSelectList {
  public:
   SelHerdBreedWindow(Context& ctx, std::uint16_t herd);
-
- private:
-  std::uint16_t herd_;
 };
 
-class SelCowFamilyWindow : public ui::SelectList {
+class SelCowFamilyWindow : public SingleSelectList {
  public:
   SelCowFamilyWindow(Context& ctx, std::uint16_t herd);
-
- private:
-  std::uint16_t herd_;
 };
 
-class SelSemenSupplierWindow : public ui::SelectList {
+class SelSemenSupplierWindow : public SingleSelectList {
  public:
   SelSemenSupplierWindow(Context& ctx, std::uint32_t sire);
-
- private:
-  std::uint32_t sire_;
 };
 
 // The semen stock of one sire, with the sire's identity and straw details
 // above the list (read once when the window opens).
-class SelFlaskCanisterWindow : public ui::SelectList {
+class SelFlaskCanisterWindow : public SingleSelectList {
  public:
   SelFlaskCanisterWindow(Context& ctx, std::uint32_t sire);
   QLineEdit* sireIdentity() const { return sireIden_; }
@@ -119,24 +139,19 @@ class SelFlaskCanisterWindow : public ui::SelectList {
   QLineEdit* totalStock_ = nullptr;
 };
 
-class SelMatingWindow : public ui::SelectList {
+class SelMatingWindow : public SingleSelectList {
  public:
   SelMatingWindow(Context& ctx, std::uint32_t animal, std::uint16_t lactation);
   // The column with the pregnancy-diagnosis icon.
   int pdColumn() const { return pdColumn_; }
 
  private:
-  std::uint32_t animal_;
-  std::uint16_t lactation_;
   int pdColumn_ = -1;
 };
 
-class SelCalvingWindow : public ui::SelectList {
+class SelCalvingWindow : public SingleSelectList {
  public:
   SelCalvingWindow(Context& ctx, std::uint32_t animal);
-
- private:
-  std::uint32_t animal_;
 };
 
 // ---- the calls ----------------------------------------------------------------

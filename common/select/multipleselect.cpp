@@ -10,6 +10,7 @@
 #include "common/errorhandler.h"
 #include "common/select/selectbase.h"
 #include "common/tableuse.h"
+#include "common/worktables.h"
 #include "core/text.h"
 #include "tables/GDATA03A.h"
 #include "tables/GDSCDE01.h"
@@ -58,7 +59,9 @@ ui::MultiSelect::Spec tickSpec(TickList::KeyField key, bool priorities) {
     s.priorityField = W9::F_SELPRIORITY;
     s.priorityKey = W9::SELPRIORITYK;
   }
-  s.resultField = W9::F_INTNUMB;
+  // The group, where-is-animal and herd lists hand back the group number
+  // (the same value as the internal number), the others the internal number.
+  s.resultField = key == TickList::KeyField::GroupNumber ? W9::F_GROUPNUMB : W9::F_INTNUMB;
   return s;
 }
 
@@ -68,13 +71,6 @@ std::string joined(std::string_view a, std::string_view b) { return rtrim(a) + "
 // Whether a category code is one whose selections are kept.
 bool storable(const std::optional<std::string>& category) {
   return category && !category->empty() && ((*category)[0] == '$' || (*category)[0] == '#');
-}
-
-// Reports a failed table operation (the handler halts).
-void fail(Context& ctx, std::string_view procedure, std::uint16_t number, const FileManager& fm,
-          std::string_view message) {
-  const int code = fm.errorCode() ? fm.errorCode() : -999;
-  GLOBALERRORHANDLER(ctx, procedure, number, 1, code, fm.displayName(), fm.errorText(), message);
 }
 
 struct StoreNumbers {
@@ -94,29 +90,31 @@ bool storeCategory(Context& ctx, std::string_view procedure, const std::string& 
     FileManager& fm;
     ~Closer() { fm.close(); }
   } closer{fm};
-  const int rc = ctx.beginTransaction(5);
-  if (rc == errc::Locked) {
-    lockNotGranted(ctx, procedure, n.begin, T::label, "Locked", "Unable to Logout Relevant Table(s)",
-                   "The groups of the category were not stored.");
-    return false;
-  }
-  GLOBALERRORHANDLER(ctx, procedure, n.begin, 1, rc, T::label, rc ? "The transaction was not begun" : "",
-                     "Unable to Logout Relevant Table(s)");
+  if (!logoutTables(ctx, procedure, n.begin, T::label, "The groups of the category were not stored.")) return false;
   fm.clearBuffer();
   fm.rec.MODGRPCAT = category;
   fm.setRange(T::MODGRPCATK, 1);
   while (fm.next() == Level::Benign)
-    if (fm.tryDeleteRecord() != Level::Benign) fail(ctx, procedure, n.remove, fm, n.removeMessage);
+    if (fm.tryDeleteRecord() != Level::Benign) fatalTableError(ctx, procedure, n.remove, fm, n.removeMessage);
   for (std::uint32_t g : groups) {
     fm.primeRecord();
     fm.rec.GROUPNUMB = g;
     fm.rec.MODGRPCAT = category;
-    if (fm.tryInsert() != Level::Benign) fail(ctx, procedure, n.add, fm, n.addMessage);
+    if (fm.tryInsert() != Level::Benign) fatalTableError(ctx, procedure, n.add, fm, n.addMessage);
   }
-  if (ctx.commit() != errc::None)
-    GLOBALERRORHANDLER(ctx, procedure, n.begin, 1, -999, T::label, "The transaction could not be committed",
-                       "Unable to Logout Relevant Table(s)");
+  commitTables(ctx, procedure, n.begin, T::label);
   return true;
+}
+
+// OK in a group list: when the category is one whose selections are kept, its
+// records become the ticked groups. A halt ends the window.
+template <class T>
+bool keepCategory(TickList& w, const std::optional<std::string>& category, const StoreNumbers& n) {
+  if (!storable(category)) return true;
+  bool ok = false;
+  if (haltGuard([&] { ok = storeCategory<T>(w.context(), w.procedure(), *category, w.keys(), n); })) return ok;
+  w.finish(ui::RequestCancelled);
+  return false;
 }
 
 // Whether the category selection table holds (group, category).
@@ -140,38 +138,75 @@ bool repeatUnitIn(std::string_view unit, std::string_view set) {
 TickList::TickList(Context& ctx, std::string procedure, KeyField key, bool priorities)
     : MultiSelect(ctx, std::move(procedure), tickSpec(key, priorities)) {}
 
-FileManager& TickList::row() { return rows(); }
-
-bool TickList::addRow(bool ticked) {
+void TickList::addRow(bool ticked) {
   FileManager& w = rows();
   w.setFieldText(W9::F_SELECTED, ticked ? "1" : "0");
-  if (w.tryInsert() == Level::Benign) return true;
-  fail(context(), procedure(), 3, w, "Unable to Add Work Table record");
-  return false;
+  if (w.tryInsert() != Level::Benign) fatalTableError(context(), procedure(), 3, w, "Unable to Add Work Table record");
+}
+
+void TickList::tickFailed(Action action, bool update, FileManager& w, int code) {
+  // The failure points, as the production-group window numbers them.
+  std::uint16_t begin = 0, change = 0;
+  switch (action) {
+    case Action::SetTicks:
+      begin = ruleNumbers_.first;
+      change = ruleNumbers_.second;
+      break;
+    case Action::SelectAll:
+      begin = 8;
+      change = 9;
+      break;
+    case Action::SelectOne:
+      change = 10;
+      break;
+    case Action::DeselectAll:
+      begin = 11;
+      change = 12;
+      break;
+    case Action::DeselectOne:
+      change = 13;
+      break;
+    case Action::Toggle:
+      change = 18;
+      break;
+    case Action::Renumber:
+      begin = 19;
+      change = 20;
+      break;
+  }
+  haltGuard([&] {
+    if (update)
+      fatalTableError(context(), procedure(), change ? change : begin, w, "Unable to Update Work Table record");
+    GLOBALERRORHANDLER(context(), procedure(), begin ? begin : change, 1, code ? code : -999, W9::label,
+                       "The transaction was not begun", "Unable to Logout Relevant Table(s)");
+  });
+  finish(ui::RequestCancelled);
+}
+
+void TickList::closeSources() {
+  for (const TableDef* o : opened_) context().file(*o).close();
+  opened_.clear();
 }
 
 bool TickList::opening() {
   for (const TableDef* t : sources_) {
     if (context().file(*t).open() != Level::Benign) {
-      for (const TableDef* o : opened_) context().file(*o).close();
-      opened_.clear();
+      closeSources();
       return false;
     }
     opened_.push_back(t);
   }
+  // The list starts from an emptied work table (the framework then builds
+  // the rows in a transaction of their own).
   bool ok = false;
-  if (!haltGuard([&] { ok = MultiSelect::opening(); })) ok = false;
-  if (!ok) {
-    for (const TableDef* o : opened_) context().file(*o).close();
-    opened_.clear();
-  }
+  if (!haltGuard([&] { ok = EMPTYWORKTABLE09(context(), procedure()) && MultiSelect::opening(); })) ok = false;
+  if (!ok) closeSources();
   return ok;
 }
 
 bool TickList::closing(int response) {
   const bool ok = MultiSelect::closing(response);
-  for (const TableDef* o : opened_) context().file(*o).close();
-  opened_.clear();
+  closeSources();
   return ok;
 }
 
@@ -213,10 +248,12 @@ SelMultipleProductionGroupsWindow::SelMultipleProductionGroupsWindow(Context& ct
 }
 
 void SelMultipleProductionGroupsWindow::selectLactGroups() {
+  setRuleFailureNumbers(4, 5);
   setTicks([](const FileManager& f) { return f.fieldText(W9::F_MILKINGS) != "0"; });
 }
 
 void SelMultipleProductionGroupsWindow::selectDryGroups() {
+  setRuleFailureNumbers(6, 7);
   setTicks([](const FileManager& f) { return f.fieldText(W9::F_MILKINGS) == "0"; });
 }
 
@@ -246,42 +283,22 @@ bool SelMultipleProductionGroupsWindow::steamUp(std::uint32_t group) {
 }
 
 bool SelMultipleProductionGroupsWindow::buildRows() {
-  bool ok = true;
   const bool stored = storable(category_);
-  if (!haltGuard([&] {
-        Use<db::HDGRTP99> groups(context());
-        auto& w = static_cast<Access<W9>&>(row());
-        groups->set(db::HDGRTP99::GROUPNUMBK);
-        while (ok && groups->next() == Level::Benign) {
-          const auto& g = groups.rec();
-          w.primeRecord();
-          w.rec.INTNUMB = g.GROUPNUMB;
-          w.rec.GROUPNUMB = g.GROUPNUMB;
-          w.rec.STRSORT = g.GROUPCODE;
-          w.rec.GROUPCODE = g.GROUPCODE;
-          w.rec.GROUPDESC = g.GROUPDESC;
-          w.rec.MILKINGS = g.MILKINGS;
-          const bool tick =
-              steamUp(g.GROUPNUMB) || (stored && storedFor<db::HDATA06D>(context(), g.GROUPNUMB, *category_));
-          ok = addRow(tick);
-        }
-      }))
-    ok = false;
-  return ok;
+  return rowsFrom<db::HDGRTP99>(db::HDGRTP99::GROUPNUMBK, [&](const auto& g, auto& w) {
+    w.INTNUMB = g.GROUPNUMB;
+    w.GROUPNUMB = g.GROUPNUMB;
+    w.STRSORT = g.GROUPCODE;
+    w.GROUPCODE = g.GROUPCODE;
+    w.GROUPDESC = g.GROUPDESC;
+    w.MILKINGS = g.MILKINGS;
+    return tickedIf(steamUp(g.GROUPNUMB) || (stored && storedFor<db::HDATA06D>(context(), g.GROUPNUMB, *category_)));
+  });
 }
 
 bool SelMultipleProductionGroupsWindow::accepted() {
-  if (!storable(category_)) return true;
-  bool ok = false;
-  if (!haltGuard([&] {
-        ok = storeCategory<db::HDATA06D>(context(), procedure(), *category_, keys(),
-                                         {14, 15, 17, "Unable to Delete Production Group Category Selection Record",
-                                          "Unable to Add Production Group Category Selection Record"});
-      })) {
-    finish(ui::RequestCancelled);
-    return false;
-  }
-  return ok;
+  return keepCategory<db::HDATA06D>(*this, category_,
+                                    {14, 15, 17, "Unable to Delete Production Group Category Selection Record",
+                                     "Unable to Add Production Group Category Selection Record"});
 }
 
 // ---- feeding groups -------------------------------------------------------------------
@@ -301,39 +318,21 @@ SelMultipleFeedingGroupsWindow::SelMultipleFeedingGroupsWindow(Context& ctx, std
 }
 
 bool SelMultipleFeedingGroupsWindow::buildRows() {
-  bool ok = true;
   const bool stored = storable(category_);
-  if (!haltGuard([&] {
-        Use<db::HDGRTF99> groups(context());
-        auto& w = static_cast<Access<W9>&>(row());
-        groups->set(db::HDGRTF99::GROUPNUMBK);
-        while (ok && groups->next() == Level::Benign) {
-          const auto& g = groups.rec();
-          w.primeRecord();
-          w.rec.INTNUMB = g.GROUPNUMB;
-          w.rec.GROUPNUMB = g.GROUPNUMB;
-          w.rec.STRSORT = g.GROUPCODE;
-          w.rec.GROUPCODE = g.GROUPCODE;
-          w.rec.GROUPDESC = g.GROUPDESC;
-          ok = addRow(stored && storedFor<db::HDATA07D>(context(), g.GROUPNUMB, *category_));
-        }
-      }))
-    ok = false;
-  return ok;
+  return rowsFrom<db::HDGRTF99>(db::HDGRTF99::GROUPNUMBK, [&](const auto& g, auto& w) {
+    w.INTNUMB = g.GROUPNUMB;
+    w.GROUPNUMB = g.GROUPNUMB;
+    w.STRSORT = g.GROUPCODE;
+    w.GROUPCODE = g.GROUPCODE;
+    w.GROUPDESC = g.GROUPDESC;
+    return tickedIf(stored && storedFor<db::HDATA07D>(context(), g.GROUPNUMB, *category_));
+  });
 }
 
 bool SelMultipleFeedingGroupsWindow::accepted() {
-  if (!storable(category_)) return true;
-  bool ok = false;
-  if (!haltGuard([&] {
-        ok = storeCategory<db::HDATA07D>(context(), procedure(), *category_, keys(),
-                                         {5, 6, 7, "Unable to Delete Feeding Group Category Selection Record",
-                                          "Unable to Add Feeding Group Category Selection Record"});
-      })) {
-    finish(ui::RequestCancelled);
-    return false;
-  }
-  return ok;
+  return keepCategory<db::HDATA07D>(*this, category_,
+                                    {5, 6, 7, "Unable to Delete Feeding Group Category Selection Record",
+                                     "Unable to Add Feeding Group Category Selection Record"});
 }
 
 // ---- where-is-animal codes -------------------------------------------------------------
@@ -351,26 +350,16 @@ SelMultipleWhereIsAnimalWindow::SelMultipleWhereIsAnimalWindow(Context& ctx)
 }
 
 bool SelMultipleWhereIsAnimalWindow::buildRows() {
-  bool ok = true;
-  if (!haltGuard([&] {
-        Use<db::GUSCDE99> codes(context());
-        auto& w = static_cast<Access<W9>&>(row());
-        codes->clearBuffer();
-        codes.rec().CATEGORY = "WIA";
-        codes->setRange(db::GUSCDE99::CATEGORYUSERCODEK, 1);
-        while (ok && codes->next() == Level::Benign) {
-          const auto& c = codes.rec();
-          w.primeRecord();
-          w.rec.INTNUMB = c.UCNUMBER;
-          w.rec.GROUPNUMB = c.UCNUMBER;
-          w.rec.STRSORT = c.USERCODE;
-          w.rec.GROUPCODE = c.USERCODE;
-          w.rec.GROUPDESC = c.UCDESCRIP;
-          ok = addRow(false);
-        }
-      }))
-    ok = false;
-  return ok;
+  return rowsFrom<db::GUSCDE99>(
+      db::GUSCDE99::CATEGORYUSERCODEK, 1, [](auto& c) { c.CATEGORY = "WIA"; },
+      [](const auto& c, auto& w) {
+        w.INTNUMB = c.UCNUMBER;
+        w.GROUPNUMB = c.UCNUMBER;
+        w.STRSORT = c.USERCODE;
+        w.GROUPCODE = c.USERCODE;
+        w.GROUPDESC = c.UCDESCRIP;
+        return Row::Unticked;
+      });
 }
 
 // ---- health activities -----------------------------------------------------------------
@@ -390,6 +379,7 @@ SelMultipleHealthActivityWindow::SelMultipleHealthActivityWindow(Context& ctx, s
   else if (sameText(category_, "EDC"))
     title = "Select Multiple Endocrine System Health Activity records";
   setWindowTitle(title);
+  setHeadingSortEnabled(false);
   addSource(db::GUAHAC99::def());
   addSource(db::GDSCDE99::def());
   addSource(db::GDSCDE01::def());
@@ -412,65 +402,50 @@ SelMultipleHealthActivityWindow::SelMultipleHealthActivityWindow(Context& ctx, s
 }
 
 bool SelMultipleHealthActivityWindow::buildRows() {
-  bool ok = true;
+  Context& c = context();
+  Use<db::GDSCDE99> cats(c);
+  Use<db::GDSCDE01> treat(c);
+  // Follow-up: every activity by category and code; else the activities of
+  // the category's system code.
   const bool followUp = sameText(category_, "FUP");
-  if (!haltGuard([&] {
-        Context& c = context();
-        Use<db::GUAHAC99> acts(c);
-        Use<db::GDSCDE99> cats(c);
-        Use<db::GDSCDE01> treat(c);
-        auto& w = static_cast<Access<W9>&>(row());
-        acts->clearBuffer();
+  const auto ofCategory = [&](auto& a) {
+    if (followUp) return;
+    cats->clearBuffer();
+    cats.rec().CATEGORY = "AHAC";
+    cats.rec().BRDCODE = "000";
+    cats.rec().SYSCODE = category_;
+    if (cats->tryFetch(db::GDSCDE99::CATEGORYBREEDSYSCODEK) != Level::Benign)
+      fatalTableError(c, procedure(), 4, *cats, "Unable to Read Animal Health Activity record");
+    a.AHACODE = cats.rec().SCNUMBER;
+  };
+  return rowsFrom<db::GUAHAC99>(
+      db::GUAHAC99::AHACODEACTCODEK, followUp ? 0 : 1, ofCategory, [&](const auto& a, auto& w) {
+        if (!repeatUnitIn(a.REPUNITS.view(), units_)) return Row::Skipped;
+        w.INTNUMB = a.AHNUMBER;
+        w.STRSORT = a.ACTCODE;
+        w.ACTCODE = a.ACTCODE;
+        w.ACTDESC = a.ACTDESC;
+        w.SPECIES = a.SPECIES;
+        w.REPUNITS = a.REPUNITS;
+        w.REPINTER = a.REPINTER;
+        w.NOREPEATS = a.NOREPEATS;
         if (followUp) {
-          acts->set(db::GUAHAC99::AHACODEACTCODEK);
-        } else {
           cats->clearBuffer();
-          cats.rec().CATEGORY = "AHAC";
-          cats.rec().BRDCODE = "000";
-          cats.rec().SYSCODE = category_;
-          if (cats->tryFetch(db::GDSCDE99::CATEGORYBREEDSYSCODEK) != Level::Benign) {
-            fail(c, procedure(), 4, *cats, "Unable to Read Animal Health Activity record");
-            ok = false;
-            return;
-          }
-          acts.rec().AHACODE = cats.rec().SCNUMBER;
-          acts->setRange(db::GUAHAC99::AHACODEACTCODEK, 1);
+          cats.rec().SCNUMBER = a.AHACODE;
+          if (cats->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
+            fatalTableError(c, procedure(), 5, *cats, "Unable to Read Health Category System Code record");
+          w.GROUPCODE = cats.rec().SYSCODE;
+          w.GROUPDESC = joined(cats.rec().SYSCODE.view(), a.ACTCODE.view());
+        } else {
+          w.GROUPCODE = category_;
         }
-        while (ok && acts->next() == Level::Benign) {
-          const auto& a = acts.rec();
-          if (!repeatUnitIn(a.REPUNITS.view(), units_)) continue;
-          w.primeRecord();
-          w.rec.INTNUMB = a.AHNUMBER;
-          w.rec.STRSORT = a.ACTCODE;
-          w.rec.ACTCODE = a.ACTCODE;
-          w.rec.ACTDESC = a.ACTDESC;
-          w.rec.SPECIES = a.SPECIES;
-          w.rec.REPUNITS = a.REPUNITS;
-          w.rec.REPINTER = a.REPINTER;
-          w.rec.NOREPEATS = a.NOREPEATS;
-          if (followUp) {
-            cats->clearBuffer();
-            cats.rec().SCNUMBER = a.AHACODE;
-            if (cats->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign) {
-              fail(c, procedure(), 5, *cats, "Unable to Read Health Category System Code record");
-              ok = false;
-              return;
-            }
-            w.rec.GROUPCODE = cats.rec().SYSCODE;
-            w.rec.GROUPDESC = joined(cats.rec().SYSCODE.view(), a.ACTCODE.view());
-          } else {
-            w.rec.GROUPCODE = category_;
-          }
-          if (a.TREATGROUP != 0) {
-            treat->clearBuffer();
-            treat.rec().SCNUMBER = a.TREATGROUP;
-            if (treat->tryFetch(db::GDSCDE01::SCNUMBERK) == Level::Benign) w.rec.SCDESCRIP = treat.rec().SCDESCRIP;
-          }
-          ok = addRow(false);
+        if (a.TREATGROUP != 0) {
+          treat->clearBuffer();
+          treat.rec().SCNUMBER = a.TREATGROUP;
+          if (treat->tryFetch(db::GDSCDE01::SCNUMBERK) == Level::Benign) w.SCDESCRIP = treat.rec().SCDESCRIP;
         }
-      }))
-    ok = false;
-  return ok;
+        return Row::Unticked;
+      });
 }
 
 // ---- user comments ------------------------------------------------------------------------
@@ -488,25 +463,15 @@ SelMultipleUserCommentsWindow::SelMultipleUserCommentsWindow(Context& ctx)
 }
 
 bool SelMultipleUserCommentsWindow::buildRows() {
-  bool ok = true;
-  if (!haltGuard([&] {
-        Use<db::GUSCDE99> codes(context());
-        auto& w = static_cast<Access<W9>&>(row());
-        codes->clearBuffer();
-        codes.rec().CATEGORY = "BLK";
-        codes->setRange(db::GUSCDE99::CATEGORYUSERCODEK, 1);
-        while (ok && codes->next() == Level::Benign) {
-          const auto& c = codes.rec();
-          w.primeRecord();
-          w.rec.INTNUMB = c.UCNUMBER;
-          w.rec.STRSORT = joined(c.CATEGORY.view(), c.USERCODE.view());
-          w.rec.ACTCODE = c.USERCODE;
-          w.rec.ACTDESC = c.UCDESCRIP;
-          ok = addRow(false);
-        }
-      }))
-    ok = false;
-  return ok;
+  return rowsFrom<db::GUSCDE99>(
+      db::GUSCDE99::CATEGORYUSERCODEK, 1, [](auto& c) { c.CATEGORY = "BLK"; },
+      [](const auto& c, auto& w) {
+        w.INTNUMB = c.UCNUMBER;
+        w.STRSORT = joined(c.CATEGORY.view(), c.USERCODE.view());
+        w.ACTCODE = c.USERCODE;
+        w.ACTDESC = c.UCDESCRIP;
+        return Row::Unticked;
+      });
 }
 
 // ---- system codes ------------------------------------------------------------------------
@@ -533,28 +498,22 @@ SelMultipleSystemCodesWindow::SelMultipleSystemCodesWindow(Context& ctx, std::st
 }
 
 bool SelMultipleSystemCodesWindow::buildRows() {
-  bool ok = true;
-  if (!haltGuard([&] {
-        Use<db::GDSCDE99> codes(context());
-        auto& w = static_cast<Access<W9>&>(row());
-        codes->clearBuffer();
-        codes.rec().CATEGORY = category_;
-        codes.rec().BRDCODE = breed_;
-        codes->setRange(db::GDSCDE99::CATEGORYBREEDSYSCODEK, 2);
-        while (ok && codes->next() == Level::Benign) {
-          const auto& c = codes.rec();
-          if (!only_.empty() && std::find(only_.begin(), only_.end(), c.SYSCODE.str()) == only_.end()) continue;
-          w.primeRecord();
-          w.rec.INTNUMB = c.SCNUMBER;
-          w.rec.STRSORT = joined(c.CATEGORY.view(), c.SYSCODE.view());
-          w.rec.ACTCODE = c.SYSCODE;
-          w.rec.ACTDESC = c.SCDESCRIP;
-          w.rec.SELPRIORITY = 0;
-          ok = addRow(false);
-        }
-      }))
-    ok = false;
-  return ok;
+  return rowsFrom<db::GDSCDE99>(
+      db::GDSCDE99::CATEGORYBREEDSYSCODEK, 2,
+      [&](auto& c) {
+        c.CATEGORY = category_;
+        c.BRDCODE = breed_;
+      },
+      [&](const auto& c, auto& w) {
+        if (!only_.empty() && std::find(only_.begin(), only_.end(), c.SYSCODE.str()) == only_.end())
+          return Row::Skipped;
+        w.INTNUMB = c.SCNUMBER;
+        w.STRSORT = joined(c.CATEGORY.view(), c.SYSCODE.view());
+        w.ACTCODE = c.SYSCODE;
+        w.ACTDESC = c.SCDESCRIP;
+        w.SELPRIORITY = 0;
+        return Row::Unticked;
+      });
 }
 
 SelMultipleVetVisitCodesWindow::SelMultipleVetVisitCodesWindow(Context& ctx)
@@ -591,35 +550,25 @@ SelMultipleDispensaryItemWindow::SelMultipleDispensaryItemWindow(Context& ctx, s
 }
 
 bool SelMultipleDispensaryItemWindow::buildRows() {
-  bool ok = true;
-  if (!haltGuard([&] {
-        Use<db::GUDITD99> items(context());
-        auto& w = static_cast<Access<W9>&>(row());
-        items->set(db::GUDITD99::DPENCODEK);
-        while (ok && items->next() == Level::Benign) {
-          const auto& d = items.rec();
-          if (!repeatUnitIn(d.REPUNITS.view(), units_)) continue;
-          w.primeRecord();
-          w.rec.INTNUMB = d.DPENNUMB;
-          w.rec.STRSORT = d.DPENCODE;
-          w.rec.DPENCODE = d.DPENCODE;
-          w.rec.ACTCODE = d.DPENCODE;
-          w.rec.DPENDESC = d.DPENDESC;
-          w.rec.ACTDESC = d.DPENDESC;
-          w.rec.DPENUNITS = d.DPENUNITS;
-          w.rec.DOSAGE = d.DOSAGE;
-          w.rec.MLKWDRAW = d.MLKWDRAW;
-          w.rec.MLKWCATEG = d.MLKWCATEG;
-          w.rec.MLKWREGION = d.MLKWREGION;
-          w.rec.MEATWDRAW = d.MEATWDRAW;
-          w.rec.REPUNITS = d.REPUNITS;
-          w.rec.REPINTER = d.REPINTER;
-          w.rec.NOREPEATS = d.NOREPEATS;
-          ok = addRow(false);
-        }
-      }))
-    ok = false;
-  return ok;
+  return rowsFrom<db::GUDITD99>(db::GUDITD99::DPENCODEK, [&](const auto& d, auto& w) {
+    if (!repeatUnitIn(d.REPUNITS.view(), units_)) return Row::Skipped;
+    w.INTNUMB = d.DPENNUMB;
+    w.STRSORT = d.DPENCODE;
+    w.DPENCODE = d.DPENCODE;
+    w.ACTCODE = d.DPENCODE;
+    w.DPENDESC = d.DPENDESC;
+    w.ACTDESC = d.DPENDESC;
+    w.DPENUNITS = d.DPENUNITS;
+    w.DOSAGE = d.DOSAGE;
+    w.MLKWDRAW = d.MLKWDRAW;
+    w.MLKWCATEG = d.MLKWCATEG;
+    w.MLKWREGION = d.MLKWREGION;
+    w.MEATWDRAW = d.MEATWDRAW;
+    w.REPUNITS = d.REPUNITS;
+    w.REPINTER = d.REPINTER;
+    w.NOREPEATS = d.NOREPEATS;
+    return Row::Unticked;
+  });
 }
 
 // ---- herds -----------------------------------------------------------------------------------
@@ -658,26 +607,16 @@ bool SelMultipleHerdNumbersWindow::opening() {
 }
 
 bool SelMultipleHerdNumbersWindow::buildRows() {
-  bool ok = true;
-  if (!haltGuard([&] {
-        Use<db::HDATA01A> herds(context());
-        auto& w = static_cast<Access<W9>&>(row());
-        herds->set(db::HDATA01A::HRDNUMBK);
-        while (ok && herds->next() == Level::Benign) {
-          const auto& h = herds.rec();
-          char sort[8];
-          std::snprintf(sort, sizeof sort, "%04u", static_cast<unsigned>(h.HRDNUMB));
-          w.primeRecord();
-          w.rec.INTNUMB = h.HRDNUMB;
-          w.rec.GROUPNUMB = h.HRDNUMB;
-          w.rec.STRSORT = sort;
-          w.rec.GROUPCODE = std::to_string(h.HRDNUMB);
-          w.rec.GROUPDESC = h.HERDNAME;
-          ok = addRow(h.HRDNUMB == systemHerd_);
-        }
-      }))
-    ok = false;
-  return ok;
+  return rowsFrom<db::HDATA01A>(db::HDATA01A::HRDNUMBK, [&](const auto& h, auto& w) {
+    char sort[8];
+    std::snprintf(sort, sizeof sort, "%04u", static_cast<unsigned>(h.HRDNUMB));
+    w.INTNUMB = h.HRDNUMB;
+    w.GROUPNUMB = h.HRDNUMB;
+    w.STRSORT = sort;
+    w.GROUPCODE = std::to_string(h.HRDNUMB);
+    w.GROUPDESC = h.HERDNAME;
+    return tickedIf(h.HRDNUMB == systemHerd_);
+  });
 }
 
 // ---- cancellation reasons ----------------------------------------------------------------------
@@ -693,27 +632,17 @@ SelMultipleCancellationReasonsWindow::SelMultipleCancellationReasonsWindow(Conte
 }
 
 bool SelMultipleCancellationReasonsWindow::buildRows() {
-  bool ok = true;
-  if (!haltGuard([&] {
-        Use<db::GDSCDE99> codes(context());
-        auto& w = static_cast<Access<W9>&>(row());
-        codes->clearBuffer();
-        codes.rec().CATEGORY = category_;
-        codes->setRange(db::GDSCDE99::CATEGORYBREEDSYSCODEK, 1);
-        while (ok && codes->next() == Level::Benign) {
-          const auto& c = codes.rec();
-          if (c.SYSCODE == "000") continue;
-          w.primeRecord();
-          w.rec.INTNUMB = c.SCNUMBER;
-          w.rec.CANNUMB = c.SCNUMBER;
-          w.rec.STRSORT = c.SYSCODE;
-          w.rec.CANCODE = c.SYSCODE;
-          w.rec.CANDESC = c.SCDESCRIP;
-          ok = addRow(false);
-        }
-      }))
-    ok = false;
-  return ok;
+  return rowsFrom<db::GDSCDE99>(
+      db::GDSCDE99::CATEGORYBREEDSYSCODEK, 1, [&](auto& c) { c.CATEGORY = category_; },
+      [](const auto& c, auto& w) {
+        if (c.SYSCODE == "000") return Row::Skipped;
+        w.INTNUMB = c.SCNUMBER;
+        w.CANNUMB = c.SCNUMBER;
+        w.STRSORT = c.SYSCODE;
+        w.CANCODE = c.SYSCODE;
+        w.CANDESC = c.SCDESCRIP;
+        return Row::Unticked;
+      });
 }
 
 // ---- the calls -------------------------------------------------------------------------------

@@ -22,9 +22,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/select/selectbase.h"
+#include "common/tableuse.h"
 #include "table/table.h"
+#include "tables/WRKTAB09.h"
 #include "ui/multiselect.h"
 
 namespace kvr::common {
@@ -51,13 +55,55 @@ class TickList : public ui::MultiSelect {
   // Source tables opened before the list is built (a database cannot be
   // joined to the connection inside the transaction that builds the rows).
   void addSource(const TableDef& table) { sources_.push_back(&table); }
-  // Adds one row (the buffer of WRKTAB09 filled) ticked or not.
-  bool addRow(bool ticked);
-  FileManager& row();
+
+  // What a source record gives the list.
+  enum class Row { Unticked, Ticked, Skipped };
+  static Row tickedIf(bool ticked) { return ticked ? Row::Ticked : Row::Unticked; }
+
+  // Builds the list from the records of source table T, read by `key`:
+  // `fix` sets the first `parts` components of the key (a range; 0 reads the
+  // whole table), then `fill` fills a primed row of WRKTAB09 from each record
+  // and says whether the row is listed and whether it is ticked in advance.
+  // A failure (of adding a row, or one that `fix` or `fill` reports) halts
+  // and answers false.
+  template <class T, class Fix, class Fill>
+  bool rowsFrom(int key, int parts, Fix fix, Fill fill) {
+    return haltGuard([&] {
+      Use<T> source(context());
+      auto& w = static_cast<Access<db::WRKTAB09>&>(rows());
+      source->clearBuffer();
+      fix(source.rec());
+      if (parts > 0)
+        source->setRange(key, parts);
+      else
+        source->set(key);
+      while (source->next() == Level::Benign) {
+        w.primeRecord();
+        const Row r = fill(std::as_const(source.rec()), w.rec);
+        if (r != Row::Skipped) addRow(r == Row::Ticked);
+      }
+    });
+  }
+  template <class T, class Fill>
+  bool rowsFrom(int key, Fill fill) {
+    return rowsFrom<T>(key, 0, [](typename T::Record&) {}, fill);
+  }
+
+  // A failed tick action goes to the error handler with the failure number
+  // of its step (which ends the program); the window closes cancelled.
+  void tickFailed(Action action, bool update, FileManager& rows, int code) override;
+  // The failure numbers of a rule's transaction and row update (the
+  // production-group buttons each have their own).
+  void setRuleFailureNumbers(std::uint16_t begin, std::uint16_t update) { ruleNumbers_ = {begin, update}; }
 
  private:
+  // Adds the row in WRKTAB09's buffer, ticked or not (a failure halts).
+  void addRow(bool ticked);
+  void closeSources();
+
   std::vector<const TableDef*> sources_;
   std::vector<const TableDef*> opened_;
+  std::pair<std::uint16_t, std::uint16_t> ruleNumbers_{4, 5};
 };
 
 class SelMultipleProductionGroupsWindow : public TickList {

@@ -1,6 +1,9 @@
 #include "common/select/selectbase.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSortFilterProxyModel>
@@ -10,6 +13,8 @@
 
 #include "core/text.h"
 #include "table/fieldio.h"
+#include "ui/dialog.h"
+#include "ui/icons.h"
 #include "ui/qtext.h"
 
 namespace kvr::common {
@@ -254,6 +259,66 @@ class RangeStep : public QObject {
 
 void installRangeStepLocator(ui::Browse& browse, int field) {
   browse.list().installEventFilter(new RangeStep(browse, field));
+}
+
+// ---- the transaction of a work ---------------------------------------------------------
+
+bool logoutTables(Context& ctx, std::string_view procedure, std::uint16_t number, std::string_view tables,
+                  std::string_view notDone) {
+  const int rc = ctx.beginTransaction(5);
+  if (rc == errc::Locked) {
+    lockNotGranted(ctx, procedure, number, tables, "Locked", "Unable to Logout Relevant Table(s)", notDone);
+    return false;
+  }
+  GLOBALERRORHANDLER(ctx, procedure, number, 1, rc, tables, rc ? "The transaction was not begun" : "",
+                     "Unable to Logout Relevant Table(s)");
+  return true;
+}
+
+void commitTables(Context& ctx, std::string_view procedure, std::uint16_t number, std::string_view tables) {
+  if (ctx.commit() != errc::None)
+    GLOBALERRORHANDLER(ctx, procedure, number, 1, -999, tables, "The transaction could not be committed",
+                       "Unable to Logout Relevant Table(s)");
+}
+
+// ---- the look of controls not in use and the filter windows' buttons --------------------
+
+namespace {
+const QColor kInactive(0, 255, 255);
+}
+
+void showInactive(QWidget* w, bool on) {
+  if (!w) return;
+  if (on) {
+    QPalette p = w->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      p.setColor(g, QPalette::Window, kInactive);
+      p.setColor(g, QPalette::Base, kInactive);
+    }
+    w->setPalette(p);
+  } else {
+    w->setPalette(QPalette());
+  }
+  w->setAutoFillBackground(on);
+}
+
+bool showsInactive(const QWidget* w) {
+  return w && w->autoFillBackground() && w->palette().color(QPalette::Window) == kInactive;
+}
+
+QPushButton* addFilterButtons(ui::Dialog& w, const QString& filterTip, const QString& eraseTip,
+                              std::string_view eraseIcon, const QString& cancelTip, std::function<void()> erase,
+                              bool eraseAfterFilter) {
+  QPushButton* e = w.addButton(QStringLiteral("Erase Filter Settings"), eraseTip, std::move(erase), eraseIcon);
+  if (eraseAfterFilter) {
+    w.buttonRow()->removeWidget(e);
+    w.buttonRow()->insertWidget(w.buttonRow()->indexOf(w.okButton()) + 1, e);
+  }
+  w.okButton()->setText(QStringLiteral("&Filter"));
+  w.okButton()->setToolTip(filterTip);
+  w.okButton()->setIcon(ui::icon("Filter.Ico"));
+  w.cancelButton()->setToolTip(cancelTip);
+  return e;
 }
 
 }  // namespace kvr::common

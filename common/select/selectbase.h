@@ -21,7 +21,12 @@
 #include "ui/window.h"
 
 class QFormLayout;
+class QPushButton;
 class QSortFilterProxyModel;
+
+namespace kvr::ui {
+class Dialog;
+}
 
 namespace kvr::common {
 
@@ -113,5 +118,29 @@ void takeFormRow(QFormLayout* form, QWidget* widget);
 // (every row shown has the same value there): each typed character moves to
 // the next row whose field begins with it, without leaving the range.
 void installRangeStepLocator(ui::Browse& browse, int field);
+
+// The look of a control that is not in use: the inactive colour (red 0, green
+// 255, blue 255) behind it; `on` false gives the default look back. Read-only
+// entries have it from the framework; a disabled check box takes it from here.
+void showInactive(QWidget* control, bool on);
+bool showsInactive(const QWidget* control);
+
+// The buttons of a filter window: the dialog's OK becomes "&Filter" (icon
+// Filter.Ico) with `filterTip`, Cancel gets `cancelTip`, and an "Erase Filter
+// Settings" button that runs `erase` stands before Filter, or after it when
+// `eraseAfterFilter` is set. Returns the erase button.
+QPushButton* addFilterButtons(ui::Dialog& window, const QString& filterTip, const QString& eraseTip,
+                              std::string_view eraseIcon, const QString& cancelTip, std::function<void()> erase,
+                              bool eraseAfterFilter = false);
+
+// Begins the transaction of a work over `tables` (their names, for the error
+// log), waiting at most 5 seconds. False when another station held them past
+// the wait: the failure is logged, the operator is told `notDone`, and nothing
+// was written. Any other failure halts with `number` and "Unable to Logout
+// Relevant Table(s)".
+bool logoutTables(Context& ctx, std::string_view procedure, std::uint16_t number, std::string_view tables,
+                  std::string_view notDone);
+// Commits that transaction; a failure halts with `number`.
+void commitTables(Context& ctx, std::string_view procedure, std::uint16_t number, std::string_view tables);
 
 }  // namespace kvr::common

@@ -1,16 +1,24 @@
 #include "common/select/singleselect.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "common/codes.h"
 #include "common/errorhandler.h"
-#include "common/select/selectbase.h"
 #include "common/tableuse.h"
 #include "core/text.h"
+#include "table/fieldio.h"
 #include "tables/GDSCDE01.h"
 #include "tables/GDSCDE02.h"
 #include "tables/GDSCDE99.h"
@@ -21,6 +29,317 @@ namespace kvr::common {
 using ui::FieldRef;
 using ui::Locator;
 using ui::RowView;
+
+// ---- the selection list -------------------------------------------------------------
+
+namespace {
+
+// What the list holds while a tab's further order shows: every row of its
+// scope.
+constexpr int kAllRows = 1 << 20;
+
+// A value of a row for ordering and locating: a field of the primary or of a
+// joined record (buffer null when the join found nothing), or the text shown.
+struct Cell {
+  const FieldDef* field = nullptr;
+  const void* buffer = nullptr;
+  int element = 0;
+  QString shown;
+
+  bool text() const { return !field || fieldio::isText(*field); }
+  // A number that typed digits compare with (not a date or a time).
+  bool number() const { return !text() && buffer && field->type != FieldType::Date && field->type != FieldType::Time; }
+  // The text compared: the field's (a number's digits), else the text shown.
+  QString value() const {
+    if (!field || !buffer || field->type == FieldType::Date || field->type == FieldType::Time) return shown;
+    return ui::toQ(fieldio::toText(*field, buffer, element));
+  }
+};
+
+int sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+
+}  // namespace
+
+// The rows in the further order of the tab showing.
+class SingleSelectList::TabOrder : public QSortFilterProxyModel {
+ public:
+  TabOrder(ui::BrowseModel& rows, QObject* parent) : QSortFilterProxyModel(parent), rows_(rows) {
+    setSourceModel(&rows);
+  }
+
+  void setOrder(std::vector<ui::SortColumn> order) {
+    order_ = std::move(order);
+    if (order_.empty())
+      sort(-1);
+    else if (sortColumn() != 0)
+      sort(0, Qt::AscendingOrder);
+    else
+      invalidate();
+  }
+  bool ordered() const { return !order_.empty(); }
+
+  int sourceRow(int row) const {
+    return row >= 0 && row < rowCount() ? mapToSource(index(row, 0)).row() : -1;
+  }
+
+  // The row's value in a column (field -1) or in a field of the primary.
+  Cell cell(int row, int column, int field = -1) const {
+    const ui::BrowseRow& r = rows_.row(row);
+    Cell c;
+    if (field >= 0) {
+      c.field = &rows_.primary().baseTable().fields[field];
+      c.buffer = r.record.buffer.data();
+      return c;
+    }
+    const ui::ColumnDef& d = rows_.column(column);
+    c.shown = r.texts[column];
+    if (d.compute || d.field.field < 0) return c;
+    c.element = d.field.element;
+    c.field = &(d.field.table ? *d.field.table : rows_.primary()).baseTable().fields[d.field.field];
+    if (!d.field.table) {
+      c.buffer = r.record.buffer.data();
+      return c;
+    }
+    const auto& joins = rows_.joins();
+    for (std::size_t j = 0; j < joins.size(); ++j)
+      if (joins[j].table == d.field.table) {
+        if (r.matched[j]) c.buffer = r.joined[j].data();
+        break;
+      }
+    return c;
+  }
+
+  // The first row as shown whose field comes at or after the text, case
+  // ignored (a number field compares the number typed); the last row when
+  // none does.
+  int locate(int field, const QString& text) const {
+    for (int r = 0; r < rowCount(); ++r) {
+      const Cell c = cell(sourceRow(r), -1, field);
+      bool number = false;
+      const double typed = c.number() ? text.toDouble(&number) : 0;
+      const int at = number ? sign(fieldio::toNumber(*c.field, c.buffer, c.element) - typed)
+                            : QString::compare(c.value().left(text.size()), text, Qt::CaseInsensitive);
+      if (at >= 0) return r;
+    }
+    return rowCount() - 1;
+  }
+
+  // The next row as shown after `from` whose field begins with the
+  // character, case ignored, going round to the top (-1 when none does).
+  int step(int field, QChar ch, int from) const {
+    const int n = rowCount();
+    for (int k = 1; k <= n; ++k) {
+      const int r = (std::max(from, -1) + k) % n;
+      const QString v = cell(sourceRow(r), -1, field).value().trimmed();
+      if (!v.isEmpty() && v.at(0).toUpper() == ch.toUpper()) return r;
+    }
+    return -1;
+  }
+
+ protected:
+  bool lessThan(const QModelIndex& a, const QModelIndex& b) const override {
+    for (const ui::SortColumn& s : order_) {
+      const int c = compare(cell(a.row(), s.column), cell(b.row(), s.column));
+      if (c != 0) return s.descending ? c > 0 : c < 0;
+    }
+    return false;
+  }
+
+ private:
+  static int compare(const Cell& a, const Cell& b) {
+    if (a.text()) return QString::compare(a.value(), b.value(), Qt::CaseInsensitive);
+    if (!a.buffer || !b.buffer) return a.buffer == b.buffer ? 0 : a.buffer ? 1 : -1;
+    return sign(fieldio::toNumber(*a.field, a.buffer, a.element) - fieldio::toNumber(*b.field, b.buffer, b.element));
+  }
+
+  ui::BrowseModel& rows_;
+  std::vector<ui::SortColumn> order_;
+};
+
+SingleSelectList::SingleSelectList(Context& ctx, std::string procedure, const TableDef& primary)
+    : SelectList(ctx, std::move(procedure), primary) {
+  order_ = new TabOrder(model(), this);
+  // The rows in a tab's further order show in a plain list of the same make
+  // as a second list, in the place of the framework's list, which keeps the
+  // highlighted row (and so reads, selects and loads as it always does).
+  sorted_ = new DetailList(ctx, primary, this);
+  sorted_->setModel(order_);
+  sorted_->setContextMenuPolicy(Qt::CustomContextMenu);
+  sorted_->hide();
+  sorted_->installEventFilter(this);
+  sorted_->viewport()->installEventFilter(this);
+  // A click on its headings sorts the list as on the framework's list.
+  sorted_->horizontalHeader()->setSectionsClickable(true);
+  connect(sorted_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { headingClicked(column, QGuiApplication::keyboardModifiers()); });
+  connect(sorted_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {
+    if (syncing_ || !now.isValid()) return;
+    syncing_ = true;
+    setCurrentRow(order_->sourceRow(now.row()));
+    syncing_ = false;
+  });
+  connect(this, &ui::Browse::currentRowChanged, this, [this](int row) { followList(row); });
+  // The highlight never rests in a hidden column, where the arrow keys would
+  // not move it.
+  connect(list().selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now) {
+    if (!now.isValid() || !list().isColumnHidden(now.column())) return;
+    for (int c = 0; c < model().columns(); ++c)
+      if (!list().isColumnHidden(c)) {
+        list().selectionModel()->setCurrentIndex(model().index(now.row(), c), QItemSelectionModel::NoUpdate);
+        return;
+      }
+  });
+  // A heading sort set or cleared (the rows are read again) hides or shows
+  // the tab's further order.
+  connect(&model(), &QAbstractItemModel::modelReset, this, [this] { showTabOrder(); });
+  connect(sorted_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+    if (i.isValid()) rowActivated(currentRow());
+  });
+  connect(sorted_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const QModelIndex i = sorted_->indexAt(pos);
+    if (i.isValid()) sorted_->setCurrentIndex(i);
+    // The list's own popup menu, with its items in step with the buttons.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(-1, -1), sorted_->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(&list(), &menu);
+  });
+}
+
+SingleSelectList::~SingleSelectList() = default;
+
+QTableView& SingleSelectList::shownList() {
+  if (sortedShown()) return *sorted_;
+  return list();
+}
+
+bool SingleSelectList::sortedShown() const { return !sorted_->isHidden(); }
+
+void SingleSelectList::setTabOrder(int tab, std::vector<ui::SortColumn> order) { tabOrders_[tab] = std::move(order); }
+
+void SingleSelectList::focusList() { shownList().setFocus(); }
+
+void SingleSelectList::opened() {
+  // Watches the keys typed into the list after any locator of the window's
+  // own (see eventFilter).
+  if (!watching_) list().installEventFilter(this);
+  watching_ = true;
+  SelectList::opened();
+}
+
+bool SingleSelectList::closing(int response) {
+  if (sortedShown())
+    for (int c = 0; c < model().columns(); ++c) list().setColumnWidth(c, sorted_->columnWidth(c));
+  return SelectList::closing(response);
+}
+
+void SingleSelectList::tabChanged(int tab) {
+  const auto it = tabOrders_.find(tab);
+  order_->setOrder(it != tabOrders_.end() ? it->second : std::vector<ui::SortColumn>{});
+  if (order_->ordered() && model().pageSize() < kAllRows) {
+    pageSize_ = model().pageSize();
+    model().setPageSize(kAllRows);
+    goFirst();
+  } else if (!order_->ordered() && model().pageSize() >= kAllRows) {
+    model().setPageSize(pageSize_);
+    goFirst();
+  }
+  showTabOrder();
+}
+
+void SingleSelectList::showTabOrder() {
+  search_.clear();
+  const bool show = order_->ordered() && !model().headingSorted();
+  if (show == sortedShown()) return;
+  if (show) {
+    const ui::Browse::Tab& t = tab(currentTab());
+    if (sorted_->parentWidget() != t.page) {
+      if (QWidget* old = sorted_->parentWidget(); old && old->layout()) old->layout()->removeWidget(sorted_);
+      static_cast<QVBoxLayout*>(t.page->layout())->addWidget(sorted_, 1);
+    }
+    for (int c = 0; c < model().columns(); ++c) sorted_->setColumnWidth(c, list().columnWidth(c));
+    const bool focused = list().hasFocus();
+    list().setFocusProxy(sorted_);
+    list().hide();
+    sorted_->show();
+    if (focused) sorted_->setFocus();
+    followList(currentRow());
+  } else {
+    for (int c = 0; c < model().columns(); ++c) list().setColumnWidth(c, sorted_->columnWidth(c));
+    const bool focused = sorted_->hasFocus();
+    list().setFocusProxy(nullptr);
+    sorted_->hide();
+    list().show();
+    if (focused) list().setFocus();
+  }
+}
+
+int SingleSelectList::shownRow(int row) const {
+  if (row < 0 || row >= order_->sourceModel()->rowCount()) return -1;
+  return order_->mapFromSource(order_->sourceModel()->index(row, 0)).row();
+}
+
+void SingleSelectList::followList(int row) {
+  // The framework's list moved (it read its rows again): the rows in the
+  // tab's order follow it.
+  if (syncing_ || !sortedShown()) return;
+  const int shown = shownRow(row);
+  syncing_ = true;
+  if (shown >= 0) {
+    sorted_->setCurrentIndex(order_->index(shown, 0));
+    sorted_->scrollTo(sorted_->currentIndex());
+  }
+  syncing_ = false;
+}
+
+bool SingleSelectList::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == &list() && e->type() == QEvent::KeyPress && model().headingSorted() && currentTab() >= 0 &&
+      tab(currentTab()).locator == Locator::Step) {
+    // A step locator of the window's own (one that keeps within a range)
+    // gives way to the heading sort: the key steps on the sorted column.
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const QString t = k->text();
+    if (t.isEmpty() || !t.at(0).isPrint() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    const int row = model().stepText(t.at(0), currentRow());
+    if (row >= 0) {
+      setCurrentRow(row);
+      list().scrollTo(list().currentIndex());
+    }
+    return true;
+  }
+  if (watched == sorted_->viewport() && e->type() == QEvent::MouseButtonPress) search_.clear();
+  if (watched != sorted_ || e->type() != QEvent::KeyPress) return SelectList::eventFilter(watched, e);
+  auto* k = static_cast<QKeyEvent*>(e);
+  if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+    if (selectMode() && selectButton()->isEnabled()) select();
+    return true;
+  }
+  const QString t = k->text();
+  if (k->key() == Qt::Key_Backspace ||
+      (!t.isEmpty() && t.at(0).isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))) {
+    typed(k);
+    return true;
+  }
+  search_.clear();
+  return false;
+}
+
+void SingleSelectList::typed(QKeyEvent* e) {
+  const ui::Browse::Tab& t = tab(currentTab());
+  if (t.locator == Locator::None || t.locatorField < 0) return;
+  int row = -1;
+  if (t.locator == Locator::Step) {
+    if (e->key() == Qt::Key_Backspace || e->text().isEmpty()) return;
+    row = order_->step(t.locatorField, e->text().at(0), sorted_->currentRow());
+  } else {
+    if (e->key() == Qt::Key_Backspace)
+      search_.chop(1);
+    else
+      search_ += e->text();
+    row = search_.isEmpty() ? 0 : order_->locate(t.locatorField, search_);
+  }
+  if (row < 0 || row >= order_->rowCount()) return;
+  sorted_->setCurrentIndex(order_->index(row, 0));
+  sorted_->scrollTo(sorted_->currentIndex(), QAbstractItemView::PositionAtTop);
+}
 
 namespace {
 
@@ -39,11 +358,13 @@ QPlainTextEdit* addRemarks(ui::Browse& w, const QString& tip) {
   return box;
 }
 
-void showRemarks(ui::Browse& w, QPlainTextEdit* box, int row) {
+// Puts the highlighted row into the record buffers of the list's tables and
+// shows the remarks memo of `table` from them.
+void showRemarks(ui::Browse& w, QPlainTextEdit* box, const TableDef& table, int row) {
   QString text;
-  if (row >= 0 && row < w.model().rows()) {
-    const auto& memos = w.model().row(row).record.memos;
-    if (!memos.empty()) text = ui::toQ(memos.front());
+  if (row >= 0 && row < w.model().rows() && w.isOpen()) {
+    w.model().loadRow(row, w.context());
+    text = ui::toQ(w.context().file(table).memo(0));
   }
   if (box->toPlainText() != text) box->setPlainText(text);
 }
@@ -52,7 +373,7 @@ void showRemarks(ui::Browse& w, QPlainTextEdit* box, int row) {
 
 // ---- breeds ------------------------------------------------------------------
 
-SelBreedCodeWindow::SelBreedCodeWindow(Context& ctx) : SelectList(ctx, "SelBreedCode", db::GDATA01A::def()) {
+SelBreedCodeWindow::SelBreedCodeWindow(Context& ctx) : SingleSelectList(ctx, "SelBreedCode", db::GDATA01A::def()) {
   using T = db::GDATA01A;
   setWindowTitle("Select a Breed Code record");
   addTab("Breed Code", T::BRDCODEK, Locator::Incremental, T::F_BRDCODE);
@@ -60,16 +381,18 @@ SelBreedCodeWindow::SelBreedCodeWindow(Context& ctx) : SelectList(ctx, "SelBreed
   addTab("Specie", T::SPECIECODEK, Locator::Incremental, T::F_SPECIECODE);
   group("Breed Code");
   addColumn("SA", T::F_BRDCODE, "@s3");
-  addColumn("ICAR", T::F_ICARBRDCODE, "@s3");
+  const int icar = addColumn("ICAR", T::F_ICARBRDCODE, "@s3");
   group("");
   addColumn("Breed Name", T::F_BREEDNAME, "@s50");
   group("Specie");
-  addColumn("Code", T::F_SPECIECODE, "@s3");
+  const int specie = addColumn("Code", T::F_SPECIECODE, "@s3");
   group("");
+  // The breeds of a species in the order of their ICAR codes.
+  setTabOrder(2, {{specie, false}, {icar, false}});
 }
 
 SelICARBreedCodeWindow::SelICARBreedCodeWindow(Context& ctx)
-    : SelectList(ctx, "SelICARBreedCode", db::GDATA01A::def()) {
+    : SingleSelectList(ctx, "SelICARBreedCode", db::GDATA01A::def()) {
   using T = db::GDATA01A;
   setWindowTitle("Select an ICAR Breed Code record");
   addTab("Breed Code", T::ICARBRDCODEK, Locator::Incremental, T::F_ICARBRDCODE);
@@ -87,16 +410,16 @@ SelICARBreedCodeWindow::SelICARBreedCodeWindow(Context& ctx)
 // ---- system and user codes ----------------------------------------------------------
 
 SelSystemCodeWindow::SelSystemCodeWindow(Context& ctx, std::string_view category, std::string_view breed)
-    : SelectList(ctx, "SelSystemCode", db::GDATA02A::def()), category_(rtrim(category)), breed_(rtrim(breed)) {
+    : SingleSelectList(ctx, "SelSystemCode", db::GDATA02A::def()), category_(rtrim(category)) {
   using T = db::GDATA02A;
   std::string title = GETSYSTEMCODECATDESCRIPTION(category_);
   if (title.size() > 50) title.resize(50);
   setWindowTitle(ui::toQ(rtrim(title)));
   // The scope is a filter, so that the locator, which works on the category
   // (the first field of both keys), searches as it always did.
-  setFilter([this](const RowView& v) {
+  setFilter([category = category_, breed = rtrim(breed)](const RowView& v) {
     const auto& r = v.rec<T>();
-    return r.CATEGORY == category_ && r.BRDCODE == breed_;
+    return r.CATEGORY == category && r.BRDCODE == breed;
   });
   addTab("Code", T::CATEGORYBREEDSYSCODEK, Locator::Incremental, T::F_CATEGORY);
   addTab("Description", T::CATEGORYBREEDSCDESCRIPK, Locator::Incremental, T::F_CATEGORY);
@@ -135,10 +458,10 @@ std::string userCodeListTitle(std::string_view category) {
 }
 
 SelUserCodeWindow::SelUserCodeWindow(Context& ctx, std::string_view category)
-    : SelectList(ctx, "SelUserCode", db::GUSER01A::def()), category_(rtrim(category)) {
+    : SingleSelectList(ctx, "SelUserCode", db::GUSER01A::def()) {
   using T = db::GUSER01A;
-  setWindowTitle(ui::toQ(userCodeListTitle(category_)));
-  setFilter([this](const RowView& v) { return v.rec<T>().CATEGORY == category_; });
+  setWindowTitle(ui::toQ(userCodeListTitle(category)));
+  setFilter([category = rtrim(category)](const RowView& v) { return v.rec<T>().CATEGORY == category; });
   // Both tabs show the codes in code order.
   addTab("Code", T::CATEGORYUSERCODEK, Locator::Incremental, T::F_CATEGORY);
   addTab("Description", T::CATEGORYUSERCODEK, Locator::Incremental, T::F_CATEGORY);
@@ -150,7 +473,7 @@ SelUserCodeWindow::SelUserCodeWindow(Context& ctx, std::string_view category)
 
 // ---- body parts ------------------------------------------------------------------
 
-SelBodyPartWindow::SelBodyPartWindow(Context& ctx) : SelectList(ctx, "SelBodyPart", db::GDATA05A::def()) {
+SelBodyPartWindow::SelBodyPartWindow(Context& ctx) : SingleSelectList(ctx, "SelBodyPart", db::GDATA05A::def()) {
   using T = db::GDATA05A;
   setWindowTitle("Browse the Body Part records");
   addTab("&Body Part", -1);
@@ -162,7 +485,7 @@ SelBodyPartWindow::SelBodyPartWindow(Context& ctx) : SelectList(ctx, "SelBodyPar
 // ---- groups ---------------------------------------------------------------------
 
 SelProductionGroupWindow::SelProductionGroupWindow(Context& ctx)
-    : SelectList(ctx, "SelProductionGroup", db::HDATA06A::def()) {
+    : SingleSelectList(ctx, "SelProductionGroup", db::HDATA06A::def()) {
   using T = db::HDATA06A;
   setWindowTitle("Select a Production Group record");
   addTab("Group Code", T::GROUPCODEK, Locator::Incremental, T::F_GROUPCODE);
@@ -172,7 +495,8 @@ SelProductionGroupWindow::SelProductionGroupWindow(Context& ctx)
   addColumn("Production Group Description", T::F_GROUPDESC, "@s68");
 }
 
-SelFeedingGroupWindow::SelFeedingGroupWindow(Context& ctx) : SelectList(ctx, "SelFeedingGroup", db::HDATA07A::def()) {
+SelFeedingGroupWindow::SelFeedingGroupWindow(Context& ctx)
+    : SingleSelectList(ctx, "SelFeedingGroup", db::HDATA07A::def()) {
   using T = db::HDATA07A;
   setWindowTitle("Select a Feeding Group record");
   addTab("Group Code", T::GROUPCODEK, Locator::Incremental, T::F_GROUPCODE);
@@ -184,7 +508,7 @@ SelFeedingGroupWindow::SelFeedingGroupWindow(Context& ctx) : SelectList(ctx, "Se
 // ---- semen agents ------------------------------------------------------------------
 
 SelSemenSupplierAgentWindow::SelSemenSupplierAgentWindow(Context& ctx)
-    : SelectList(ctx, "SelSemenSupplierAgent", db::GUSER03A::def()) {
+    : SingleSelectList(ctx, "SelSemenSupplierAgent", db::GUSER03A::def()) {
   using T = db::GUSER03A;
   setWindowTitle("Select a Semen Supplier/Agent");
   addTab("Tab 1", T::SEMAGENTK, Locator::Incremental, T::F_SEMAGENT);
@@ -198,12 +522,11 @@ SelSemenSupplierAgentWindow::SelSemenSupplierAgentWindow(Context& ctx)
 // ---- health activities -------------------------------------------------------------
 
 SelHealthActivityWindow::SelHealthActivityWindow(Context& ctx, std::string_view category)
-    : SelectList(ctx, "SelHealthActivity", db::GUSER02A::def()), category_(category.substr(0, 3)) {
+    : SingleSelectList(ctx, "SelHealthActivity", db::GUSER02A::def()), category_(category.substr(0, 3)) {
   using T = db::GUSER02A;
   setWindowTitle("Select an Animal Health Activity");
-  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, {{FieldRef{nullptr, T::F_AHACODE, 0}, db::GDSCDE01::F_SCNUMBER}});
-  join(db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK,
-       {{FieldRef{nullptr, T::F_TREATGROUP, 0}, db::GDSCDE02::F_SCNUMBER}});
+  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, byField(T::F_AHACODE, db::GDSCDE01::F_SCNUMBER));
+  join(db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK, byField(T::F_TREATGROUP, db::GDSCDE02::F_SCNUMBER));
   setFilter([this](const RowView& v) { return v.rec<T>().AHACODE == ahaCode_; });
   // Within the one category the list shows, the category code is the same on
   // every row: the order by category code, then activity code, is the
@@ -239,15 +562,18 @@ bool SelHealthActivityWindow::opening() {
     });
     return false;
   }
-  return SelectList::opening();
+  return SingleSelectList::opening();
 }
 
-void SelHealthActivityWindow::rowChanged(int row) { showRemarks(*this, remarks_, row); }
+void SelHealthActivityWindow::rowChanged(int row) {
+  showRemarks(*this, remarks_, db::GUSER02A::def(), row);
+  focusList();
+}
 
 // ---- dispensary items ------------------------------------------------------------
 
 SelDispensaryItemWindow::SelDispensaryItemWindow(Context& ctx)
-    : SelectList(ctx, "SelDispensaryItem", db::GUSER02B::def()) {
+    : SingleSelectList(ctx, "SelDispensaryItem", db::GUSER02B::def()) {
   using T = db::GUSER02B;
   setWindowTitle("Select a Dispensary Item");
   addTab("Dispe&nsary Item", T::DPENCODEK, Locator::Incremental, T::F_DPENCODE);
@@ -273,11 +599,14 @@ SelDispensaryItemWindow::SelDispensaryItemWindow(Context& ctx)
   remarks_ = addRemarks(*this, "Any remarks related to the dispensary item");
 }
 
-void SelDispensaryItemWindow::rowChanged(int row) { showRemarks(*this, remarks_, row); }
+void SelDispensaryItemWindow::rowChanged(int row) {
+  showRemarks(*this, remarks_, db::GUSER02B::def(), row);
+  focusList();
+}
 
 // ---- buyers and sellers ------------------------------------------------------------
 
-SelBuyerWindow::SelBuyerWindow(Context& ctx) : SelectList(ctx, "SelBuyer", db::GUSER04A::def()) {
+SelBuyerWindow::SelBuyerWindow(Context& ctx) : SingleSelectList(ctx, "SelBuyer", db::GUSER04A::def()) {
   using T = db::GUSER04A;
   setWindowTitle("Browse the Buyer records");
   addTab("&Code", T::BUYERCODEK, Locator::Incremental, T::F_BUYERCODE);
@@ -289,7 +618,7 @@ SelBuyerWindow::SelBuyerWindow(Context& ctx) : SelectList(ctx, "SelBuyer", db::G
   addColumn("Tel Number", T::F_TELNUMBER, "@s20");
 }
 
-SelSellerWindow::SelSellerWindow(Context& ctx) : SelectList(ctx, "SelSeller", db::GUSER05A::def()) {
+SelSellerWindow::SelSellerWindow(Context& ctx) : SingleSelectList(ctx, "SelSeller", db::GUSER05A::def()) {
   using T = db::GUSER05A;
   setWindowTitle("Browse the Seller records");
   addTab("&Code", T::SELLERCODEK, Locator::Incremental, T::F_SELLERCODE);
@@ -304,10 +633,11 @@ SelSellerWindow::SelSellerWindow(Context& ctx) : SelectList(ctx, "SelSeller", db
 // ---- accessory equipment ------------------------------------------------------------
 
 SelAccessaryEquipmentWindow::SelAccessaryEquipmentWindow(Context& ctx, std::string_view sendGroup)
-    : SelectList(ctx, "SelAccessaryEquipment", db::GDATA06A::def()), sendGroup_(rtrim(sendGroup)) {
+    : SingleSelectList(ctx, "SelAccessaryEquipment", db::GDATA06A::def()) {
   using T = db::GDATA06A;
   setWindowTitle("Select External Accessary Equipment");
-  setFilter([this](const RowView& v) { return v.rec<T>().SENDGROUP == sendGroup_; });
+  setHeadingSortEnabled(false);
+  setFilter([group = rtrim(sendGroup)](const RowView& v) { return v.rec<T>().SENDGROUP == group; });
   addTab("Tab 1", T::SENDNAMEVERK, Locator::Step, T::F_SENDNAME);
   addColumn("Equipment Name", T::F_SENDNAME, "@s24");
   addColumn("Version", T::F_SENDVER, "@s8");
@@ -316,7 +646,7 @@ SelAccessaryEquipmentWindow::SelAccessaryEquipmentWindow(Context& ctx, std::stri
 // ---- feeding -------------------------------------------------------------------------
 
 SelFeedingRationWindow::SelFeedingRationWindow(Context& ctx)
-    : SelectList(ctx, "SelFeedingRation", db::GUSER17A::def()) {
+    : SingleSelectList(ctx, "SelFeedingRation", db::GUSER17A::def()) {
   using T = db::GUSER17A;
   setWindowTitle("Select a Feeding Ration record");
   addTab("Code", T::FRATIDENK, Locator::Incremental, T::F_FRATIDEN);
@@ -328,7 +658,7 @@ SelFeedingRationWindow::SelFeedingRationWindow(Context& ctx)
 }
 
 SelFeedingMaterialSupplierWindow::SelFeedingMaterialSupplierWindow(Context& ctx)
-    : SelectList(ctx, "SelFeedingMaterialSupplier", db::GUSER15A::def()) {
+    : SingleSelectList(ctx, "SelFeedingMaterialSupplier", db::GUSER15A::def()) {
   using T = db::GUSER15A;
   setWindowTitle("Select a Feeding Material Supplier...");
   addTab("Tab 1", T::SUPCODEK, Locator::Incremental, T::F_SUPCODE);
@@ -342,7 +672,7 @@ SelFeedingMaterialSupplierWindow::SelFeedingMaterialSupplierWindow(Context& ctx)
 }
 
 SelFeedingMaterialWindow::SelFeedingMaterialWindow(Context& ctx)
-    : SelectList(ctx, "SelFeedingMaterial", db::GUSER16A::def()) {
+    : SingleSelectList(ctx, "SelFeedingMaterial", db::GUSER16A::def()) {
   using T = db::GUSER16A;
   setWindowTitle("Select a Feeding Material record");
   addTab("Code", T::MATCODEK, Locator::Incremental, T::F_MATCODE);
@@ -356,7 +686,7 @@ SelFeedingMaterialWindow::SelFeedingMaterialWindow(Context& ctx)
 }
 
 SelFeedingMaterialBuyerWindow::SelFeedingMaterialBuyerWindow(Context& ctx)
-    : SelectList(ctx, "SelFeedingMaterialBuyer", db::GUSER15B::def()) {
+    : SingleSelectList(ctx, "SelFeedingMaterialBuyer", db::GUSER15B::def()) {
   using T = db::GUSER15B;
   setWindowTitle("Select a Feeding Material Buyer...");
   addTab("Tab 1", T::BUYCODEK, Locator::Incremental, T::F_BUYCODE);
@@ -372,88 +702,71 @@ SelFeedingMaterialBuyerWindow::SelFeedingMaterialBuyerWindow(Context& ctx)
 // ---- the calls -------------------------------------------------------------------------
 
 std::optional<db::GDATA01A::Record> SelBreedCode(Context& ctx) {
-  SelBreedCodeWindow w(ctx);
-  return chooseRecord<db::GDATA01A>(ctx, w);
+  return selectRecord<db::GDATA01A, SelBreedCodeWindow>(ctx);
 }
 
 std::optional<db::GDATA02A::Record> SelSystemCode(Context& ctx, std::string_view category, std::string_view breed) {
-  SelSystemCodeWindow w(ctx, category, breed);
-  return chooseRecord<db::GDATA02A>(ctx, w);
+  return selectRecord<db::GDATA02A, SelSystemCodeWindow>(ctx, category, breed);
 }
 
 std::optional<db::GDATA05A::Record> SelBodyPart(Context& ctx) {
-  SelBodyPartWindow w(ctx);
-  return chooseRecord<db::GDATA05A>(ctx, w);
+  return selectRecord<db::GDATA05A, SelBodyPartWindow>(ctx);
 }
 
 std::optional<db::GUSER01A::Record> SelUserCode(Context& ctx, std::string_view category) {
-  SelUserCodeWindow w(ctx, category);
-  return chooseRecord<db::GUSER01A>(ctx, w);
+  return selectRecord<db::GUSER01A, SelUserCodeWindow>(ctx, category);
 }
 
 std::optional<db::HDATA06A::Record> SelProductionGroup(Context& ctx) {
-  SelProductionGroupWindow w(ctx);
-  return chooseRecord<db::HDATA06A>(ctx, w);
+  return selectRecord<db::HDATA06A, SelProductionGroupWindow>(ctx);
 }
 
 std::optional<db::HDATA07A::Record> SelFeedingGroup(Context& ctx) {
-  SelFeedingGroupWindow w(ctx);
-  return chooseRecord<db::HDATA07A>(ctx, w);
+  return selectRecord<db::HDATA07A, SelFeedingGroupWindow>(ctx);
 }
 
 std::optional<db::GUSER03A::Record> SelSemenSupplierAgent(Context& ctx) {
-  SelSemenSupplierAgentWindow w(ctx);
-  return chooseRecord<db::GUSER03A>(ctx, w);
+  return selectRecord<db::GUSER03A, SelSemenSupplierAgentWindow>(ctx);
 }
 
 std::optional<db::GUSER02A::Record> SelHealthActivity(Context& ctx, std::string_view category) {
-  SelHealthActivityWindow w(ctx, category);
-  return chooseRecord<db::GUSER02A>(ctx, w);
+  return selectRecord<db::GUSER02A, SelHealthActivityWindow>(ctx, category);
 }
 
 std::optional<db::GUSER02B::Record> SelDispensaryItem(Context& ctx) {
-  SelDispensaryItemWindow w(ctx);
-  return chooseRecord<db::GUSER02B>(ctx, w);
+  return selectRecord<db::GUSER02B, SelDispensaryItemWindow>(ctx);
 }
 
 std::optional<db::GUSER04A::Record> SelBuyer(Context& ctx) {
-  SelBuyerWindow w(ctx);
-  return chooseRecord<db::GUSER04A>(ctx, w);
+  return selectRecord<db::GUSER04A, SelBuyerWindow>(ctx);
 }
 
 std::optional<db::GUSER05A::Record> SelSeller(Context& ctx) {
-  SelSellerWindow w(ctx);
-  return chooseRecord<db::GUSER05A>(ctx, w);
+  return selectRecord<db::GUSER05A, SelSellerWindow>(ctx);
 }
 
 std::optional<db::GDATA06A::Record> SelAccessaryEquipment(Context& ctx, std::string_view sendGroup) {
-  SelAccessaryEquipmentWindow w(ctx, sendGroup);
-  return chooseRecord<db::GDATA06A>(ctx, w);
+  return selectRecord<db::GDATA06A, SelAccessaryEquipmentWindow>(ctx, sendGroup);
 }
 
 std::optional<db::GDATA01A::Record> SelICARBreedCode(Context& ctx) {
-  SelICARBreedCodeWindow w(ctx);
-  return chooseRecord<db::GDATA01A>(ctx, w);
+  return selectRecord<db::GDATA01A, SelICARBreedCodeWindow>(ctx);
 }
 
 std::optional<db::GUSER17A::Record> SelFeedingRation(Context& ctx) {
-  SelFeedingRationWindow w(ctx);
-  return chooseRecord<db::GUSER17A>(ctx, w);
+  return selectRecord<db::GUSER17A, SelFeedingRationWindow>(ctx);
 }
 
 std::optional<db::GUSER15A::Record> SelFeedingMaterialSupplier(Context& ctx) {
-  SelFeedingMaterialSupplierWindow w(ctx);
-  return chooseRecord<db::GUSER15A>(ctx, w);
+  return selectRecord<db::GUSER15A, SelFeedingMaterialSupplierWindow>(ctx);
 }
 
 std::optional<db::GUSER16A::Record> SelFeedingMaterial(Context& ctx) {
-  SelFeedingMaterialWindow w(ctx);
-  return chooseRecord<db::GUSER16A>(ctx, w);
+  return selectRecord<db::GUSER16A, SelFeedingMaterialWindow>(ctx);
 }
 
 std::optional<db::GUSER15B::Record> SelFeedingMaterialBuyer(Context& ctx) {
-  SelFeedingMaterialBuyerWindow w(ctx);
-  return chooseRecord<db::GUSER15B>(ctx, w);
+  return selectRecord<db::GUSER15B, SelFeedingMaterialBuyerWindow>(ctx);
 }
 
 }  // namespace kvr::common

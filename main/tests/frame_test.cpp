@@ -29,6 +29,9 @@
 #include "tables/GDATA00B.h"
 #include "tables/GDATA03A.h"
 #include "tables/GDATA03B.h"
+#include "tables/GUSER02B.h"
+#include "tables/GUSER02S.h"
+#include "tables/GUSER02T.h"
 #include "tables/GUSER12A.h"
 #include "tables/SDATA02A.h"
 
@@ -544,6 +547,45 @@ TEST_F(FrameTest, AutomaticRunsStartOneAtATimeWithTheirArgument) {
   f->close();
   p->stop();
   kvr::procedures().remove("BrwHerdCompositionSummary");
+}
+
+TEST_F(FrameTest, TheAutomaticRunCompilesTheDispensaryStockHistory) {
+  firstStart();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  auto& g = kvr::app::run();
+  {
+    auto ctx = newContext("Test");
+    auto& items = ctx->access<GUSER02B>();
+    ASSERT_EQ(items.open(), kvr::Level::Benign);
+    items.primeRecord();
+    items.rec.DPENNUMB = 1;
+    items.rec.DPENCODE = "OXY";
+    items.rec.DPENDESC = "Oxytocin";
+    items.rec.DPENUNITS.set(kvr::Dec::parse("12.5").value());
+    items.rec.REPUNITS = "N";
+    items.rec.MLKWCATEG = "N";
+    items.rec.MLKWREGION = "N";
+    ASSERT_EQ(items.insert(), kvr::Level::Benign) << items.errorText();
+  }
+  f->startUpChecks();
+  ASSERT_EQ(g.autoCompDisp, 1);  // no history yet
+  // The compilations due before it are not part of this build.
+  for (int i = 0; i < 4 && g.autoCompDisp == 1; ++i) f->timerTick();
+  EXPECT_EQ(g.autoCompDisp, 0);
+  EXPECT_EQ(g.autoDispActive, 0);
+  auto ctx = newContext("Test");
+  auto& header = ctx->access<GUSER02S>();
+  ASSERT_EQ(header.open(), kvr::Level::Benign);
+  header.set(GUSER02S::STOCKDATEDK);
+  ASSERT_EQ(header.next(), kvr::Level::Benign);
+  EXPECT_EQ(header.rec.STOCKDATE, kvr::today());
+  auto& detail = ctx->access<GUSER02T>();
+  ASSERT_EQ(detail.open(), kvr::Level::Benign);
+  EXPECT_EQ(detail.records(), 1);
+  f->close();
+  p->stop();
 }
 
 TEST_F(FrameTest, ScreenshotOfTheFrame) {

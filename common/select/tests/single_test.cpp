@@ -12,14 +12,17 @@
 #include "tables/ADCSS02A.h"
 #include "tables/ADREP01A.h"
 #include "tables/ADREP02A.h"
+#include "tables/GDSCDE02.h"
 #include "tables/GDATA06A.h"
 #include "tables/GDATA07A.h"
 #include "tables/GUSER02A.h"
 #include "tables/GUSER02B.h"
 #include "tables/GUSER03A.h"
+#include "tables/GUSER05A.h"
 #include "tables/GUSER06A.h"
 #include "tables/GUSER06B.h"
 #include "tables/HDATA01B.h"
+#include "ui/settings.h"
 
 namespace kvr::common::testing {
 namespace {
@@ -232,6 +235,18 @@ TEST_F(SingleSelectTest, EachKindOfListReturnsTheChosenRecord) {
          EXPECT_EQ(w.detail().text(0, 1), "Breed HST");
          QTest::keyClick(&s.list(), Qt::Key_Up);
        }},
+      {"a herd without breeds: an empty second list",
+       [&](Context& c) {
+         herdNamed(3, "East");
+         return key(SelHerd(c), [](auto& r) { return r.HRDNUMB; });
+       },
+       "Select Herd/Breed record", 3, 2, 3,
+       [](ui::SelectList& s) {
+         auto& w = static_cast<SelHerdWindow&>(s);
+         QTest::keyClick(&s.list(), Qt::Key_End);
+         EXPECT_EQ(w.detail().rows(), 0);
+         QTest::keyClick(&s.list(), Qt::Key_Home);
+       }},
       {"operators, with the responsibilities in code order",
        [&](Context& c) { return key(SelHerdOperator(c), [](auto& r) { return r.HOPRNUMB; }); },
        "Select a Herd Operator record", 2, 0, 1,
@@ -251,10 +266,14 @@ TEST_F(SingleSelectTest, EachKindOfListReturnsTheChosenRecord) {
        3, 0, 2,
        [](ui::SelectList& s) {
          const int pd = static_cast<SelMatingWindow&>(s).pdColumn();
-         auto iconAt = [&](int r) { return !s.model().data(s.model().index(r, pd), Qt::DecorationRole).isNull(); };
-         EXPECT_TRUE(iconAt(0));   // result 1
-         EXPECT_TRUE(iconAt(1));   // result 0
-         EXPECT_FALSE(iconAt(2));  // result 2
+         // Results 1, 0 and 2, the latest mating first.
+         EXPECT_EQ(s.model().row(0).icons[pd], "~Ok2.Ico");
+         EXPECT_EQ(s.model().row(1).icons[pd], "~CancButt.Ico");
+         EXPECT_EQ(s.model().row(2).icons[pd], "");
+         EXPECT_FALSE(s.model().data(s.model().index(0, pd), Qt::DecorationRole).isNull());
+         // The mating date as day/month/year; a time of 0 is blank.
+         EXPECT_EQ(s.model().data(s.model().index(0, 5), Qt::DisplayRole).toString(), "15/02/2024");
+         EXPECT_EQ(s.model().data(s.model().index(0, 6), Qt::DisplayRole).toString(), "");
          // Typing the animal's number stays within the lactation's rows.
          QTest::keyClick(&s.list(), Qt::Key_1);
          EXPECT_EQ(s.model().rows(), 3);
@@ -296,7 +315,15 @@ TEST_F(SingleSelectTest, EachKindOfListReturnsTheChosenRecord) {
 }
 
 TEST_F(SingleSelectTest, TheChosenRecordStaysInTheCallersBufferAndCancelLeavesNothing) {
+  // A caller primes the buffer with the code it holds: the list still opens
+  // at its first row.
+  auto& codes = ctx->access<db::GDATA02A>();
+  codes.rec.CATEGORY = "GENC";
+  codes.rec.BRDCODE = "000";
+  codes.rec.SYSCODE = "003";
   whenOpen<ui::SelectList>([](ui::SelectList& s) {
+    EXPECT_EQ(s.currentRow(), 0);
+    EXPECT_EQ(s.model().data(s.model().index(0, 0), Qt::DisplayRole).toString(), "001");
     QTest::keyClick(&s.list(), Qt::Key_Down);
     QTest::keyClick(&s.list(), Qt::Key_Return);
   });
@@ -311,8 +338,15 @@ TEST_F(SingleSelectTest, TheChosenRecordStaysInTheCallersBufferAndCancelLeavesNo
 }
 
 TEST_F(SingleSelectTest, AnEmptyScopeShowsAnEmptyListThatCannotBeChosenFrom) {
+  // Sire 4 has a stock header but no straws.
+  animal(4, [](auto& r) { r.GENDER = 2; });
+  put<db::ADCSS01A>([](db::ADCSS01A::Record& r) { r.ANIMNUMB = 4; });
   const std::vector<std::pair<const char*, std::function<bool(Context&)>>> cases = {
       {"a category nobody uses", [](Context& c) { return SelSystemCode(c, "ZZZZ", "000").has_value(); }},
+      {"an unknown user-code category", [](Context& c) { return SelUserCode(c, "XY").has_value(); }},
+      {"herd 0's families", [](Context& c) { return SelCowFamily(c, 0).has_value(); }},
+      {"a sire without supplies", [](Context& c) { return SelSemenSupplier(c, 4).has_value(); }},
+      {"a sire without straws", [](Context& c) { return SelFlaskCanister(c, 4).has_value(); }},
       {"a blank send group", [](Context& c) { return SelAccessaryEquipment(c, "").has_value(); }},
       {"herd 0", [](Context& c) { return SelHerdBreed(c, 0).has_value(); }},
       {"a lactation without matings", [](Context& c) { return SelMating(c, 1, 7).has_value(); }},
@@ -346,15 +380,106 @@ TEST_F(SingleSelectTest, ListTitlesFollowTheCategory) {
 }
 
 TEST_F(SingleSelectTest, AHealthCategoryThatDoesNotExistIsReportedAndOpensNoList) {
-  EXPECT_FALSE(SelHealthActivity(*ctx, "XXX"));
-  ASSERT_EQ(halts.size(), 1u);
-  EXPECT_EQ(halts[0].procedure, "SelHealthActivity");
-  EXPECT_EQ(halts[0].number, 1);
-  EXPECT_TRUE(halts[0].operationOnly);
+  // A blank category, one that is not a system code, and one of a single
+  // breed (the categories are those common to all breeds).
+  systemCode(42, "AHAC", "HST", "VAC", "Vaccines of one breed");
+  for (const char* category : {"XXX", "", "VAC"}) {
+    SCOPED_TRACE(category);
+    halts.clear();
+    EXPECT_FALSE(SelHealthActivity(*ctx, category));
+    EXPECT_EQ(ctx->globalResponse, ui::RequestCancelled);
+    ASSERT_EQ(halts.size(), 1u);
+    EXPECT_EQ(halts[0].procedure, "SelHealthActivity");
+    EXPECT_EQ(halts[0].number, 1);
+    EXPECT_TRUE(halts[0].operationOnly);
+  }
   bool told = false;
   for (const auto& m : shown())
     told = told || m.text.find("Unable to Read Animal Health Category record") != std::string::npos;
   EXPECT_TRUE(told);
+}
+
+TEST_F(SingleSelectTest, TheRemarksFollowTheHighlightedActivity) {
+  SelHealthActivityWindow w(*ctx, "FER");
+  ctx->globalRequest = ui::SelectRecord;
+  ASSERT_TRUE(show(w));
+  EXPECT_EQ(w.remarks()->toPlainText(), "Watch the cow");
+  QTest::keyClick(&w.list(), Qt::Key_Down);
+  EXPECT_EQ(w.remarks()->toPlainText(), "");
+  // The list's buffers hold the highlighted row; the focus stays in the list.
+  EXPECT_EQ(ctx->access<db::GUSER02A>().rec.ACTCODE, "F02");
+  EXPECT_TRUE(w.list().hasFocus());
+  QTest::keyClick(&w.list(), Qt::Key_Up);
+  EXPECT_EQ(w.remarks()->toPlainText(), "Watch the cow");
+  EXPECT_EQ(ctx->access<db::GDSCDE02>().rec.SCDESCRIP, "Antibiotics");
+  w.finish(ui::RequestCancelled);
+}
+
+TEST_F(SingleSelectTest, ListsShowTheirScopeInTheOrderOfTheTabAndLocateAsItSays) {
+  userCode(13, "WIA", "C03", "Alpha camp");
+  put<db::GUSER05A>([](db::GUSER05A::Record& r) {
+    r.SELNUMB = 1;
+    r.SELLERCODE = "S1";
+    r.SELLERNAME = "Abcdefghij Klmnopqrst Uvwxyzabcd Efghijkl";
+  });
+  // The user codes: both tabs in code order.
+  {
+    SelUserCodeWindow w(*ctx, "WIA");
+    ctx->globalRequest = ui::SelectRecord;
+    ASSERT_TRUE(show(w));
+    for (int tab : {0, 1}) {
+      w.selectTab(tab);
+      QStringList codes;
+      for (int r = 0; r < w.model().rows(); ++r)
+        codes << w.model().data(w.model().index(r, 0), Qt::DisplayRole).toString();
+      EXPECT_EQ(codes, QStringList({"A01", "B02", "C03"})) << tab;
+    }
+    w.finish(ui::RequestCancelled);
+  }
+  // The system codes: typing searches the category, not the code.
+  {
+    SelSystemCodeWindow w(*ctx, "GENC", "000");
+    ctx->globalRequest = ui::SelectRecord;
+    ASSERT_TRUE(show(w));
+    QTest::keyClicks(&w.list(), "003");
+    EXPECT_EQ(w.model().data(w.model().index(w.currentRow(), 0), Qt::DisplayRole).toString(), "001");
+    w.finish(ui::RequestCancelled);
+  }
+  // The seller's name: its first 30 characters.
+  {
+    SelSellerWindow w(*ctx);
+    ctx->globalRequest = ui::SelectRecord;
+    ASSERT_TRUE(show(w));
+    EXPECT_EQ(w.model().data(w.model().index(0, 1), Qt::DisplayRole).toString(), "Abcdefghij Klmnopqrst Uvwxyzab");
+    w.finish(ui::RequestCancelled);
+  }
+}
+
+TEST_F(SingleSelectTest, AHeadingSortOnTheMatingsGivesTheTypedKeysToTheSortedColumn) {
+  struct Case {
+    const char* what;
+    bool sorted;  // by the pregnancy result
+    Qt::Key key;
+    std::uint32_t mating;  // highlighted
+  };
+  const std::vector<Case> cases = {
+      {"unsorted, digits step on the animal: the next row", false, Qt::Key_1, 1},
+      {"unsorted, a digit no animal begins with stays", false, Qt::Key_2, 2},
+      {"sorted by the result, a digit finds the result", true, Qt::Key_2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::writeSetting("SelMating", "SortHeader", "");
+    SelMatingWindow w(*ctx, 1, 2);
+    ctx->globalRequest = ui::SelectRecord;
+    ASSERT_TRUE(show(w));
+    if (c.sorted) w.setHeadingSort({{w.pdColumn(), false}});
+    w.setCurrentRow(0);
+    QTest::keyClick(&w.list(), c.key);
+    ASSERT_TRUE(w.loadCurrent());
+    EXPECT_EQ(ctx->access<db::ADREP02A>().rec.OESNUMB, c.mating);
+    w.finish(ui::RequestCancelled);
+  }
 }
 
 TEST_F(SingleSelectTest, AFlaskListOfASireWithoutStockHeaderIsReported) {
