@@ -434,7 +434,6 @@ bool SelAnimalFiltersWindow::opening() {
   // inactive colour, keeping their values.
   for (int n : female_ ? kNotForFemales : male_ ? kNotForMales : std::vector<int>()) {
     items_[n - 1]->check->setReadOnly(true);
-    showInactive(items_[n - 1]->check->control(), true);
   }
   return Dialog::opening();
 }
@@ -485,7 +484,6 @@ void SelAnimalFiltersWindow::setActive(Item& it, bool on) {
   for (Field* f : {it.entry, it.breedEntry}) {
     if (!f) continue;
     f->setReadOnly(!on);
-    if (f->kind() == ui::Field::Kind::Check) showInactive(f->control(), !on);
   }
   if (it.kind == Kind::Herd || it.kind == Kind::Breed) it.entry->setRequired(on);
 }

@@ -163,7 +163,6 @@ void SelAttentionListFiltersWindow::closeAnimals() {
 // use: disabled (read-only), out of the tab order, the inactive colour.
 void SelAttentionListFiltersWindow::setInUse(ui::Field& f, bool on) {
   f.setReadOnly(!on);
-  if (f.kind() == ui::Field::Kind::Check) showInactive(f.control(), !on);
 }
 
 void SelAttentionListFiltersWindow::handleTicked(int flag) {

@@ -287,21 +287,6 @@ namespace {
 const QColor kInactive(0, 255, 255);
 }
 
-void showInactive(QWidget* w, bool on) {
-  if (!w) return;
-  if (on) {
-    QPalette p = w->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-      p.setColor(g, QPalette::Window, kInactive);
-      p.setColor(g, QPalette::Base, kInactive);
-    }
-    w->setPalette(p);
-  } else {
-    w->setPalette(QPalette());
-  }
-  w->setAutoFillBackground(on);
-}
-
 bool showsInactive(const QWidget* w) {
   return w && w->autoFillBackground() && w->palette().color(QPalette::Window) == kInactive;
 }

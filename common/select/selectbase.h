@@ -119,10 +119,8 @@ void takeFormRow(QFormLayout* form, QWidget* widget);
 // the next row whose field begins with it, without leaving the range.
 void installRangeStepLocator(ui::Browse& browse, int field);
 
-// The look of a control that is not in use: the inactive colour (red 0, green
-// 255, blue 255) behind it; `on` false gives the default look back. Read-only
-// entries have it from the framework; a disabled check box takes it from here.
-void showInactive(QWidget* control, bool on);
+// Whether a control shows the look of one not in use (the framework gives a
+// read-only field the inactive colour, red 0, green 255, blue 255).
 bool showsInactive(const QWidget* control);
 
 // The buttons of a filter window: the dialog's OK becomes "&Filter" (icon

@@ -248,13 +248,22 @@ Field& Field::setRequired(bool on)
 
 void Field::styleReadOnly(QWidget* w, bool on)
 {
+    // A check box or radio button is disabled as well, so the look is set
+    // for every colour group and fills the control's background.
+    const bool box = w != edit_ && w != text_;
     if (on) {
         QPalette p = w->palette();
-        p.setColor(QPalette::Base, kReadOnlyLook);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            p.setColor(g, QPalette::Base, kReadOnlyLook);
+            if (box)
+                p.setColor(g, QPalette::Window, kReadOnlyLook);
+        }
         w->setPalette(p);
     } else {
         w->setPalette(QPalette());
     }
+    if (box)
+        w->setAutoFillBackground(on);
 }
 
 Field& Field::setReadOnly(bool on)
@@ -269,10 +278,14 @@ Field& Field::setReadOnly(bool on)
         text_->setReadOnly(on);
         styleReadOnly(text_, on);
     }
-    if (check_)
+    if (check_) {
         check_->setEnabled(!on);
-    for (auto& [r, v] : choices_)
+        styleReadOnly(check_, on);
+    }
+    for (auto& [r, v] : choices_) {
         r->setEnabled(!on);
+        styleReadOnly(r, on);
+    }
     return *this;
 }
 

@@ -350,6 +350,21 @@ TEST_F(FormTest, DeletesWithConfirmationAndViewsReadOnly)
         EXPECT_EQ(v.windowTitle(), "View Record");
         EXPECT_TRUE(v.nameField->readOnly());
         EXPECT_TRUE(v.nameField->edit()->isReadOnly());
+        // Every control in the read-only look, check boxes and radio
+        // buttons (disabled as well) included.
+        const QColor aqua(0, 255, 255);
+        EXPECT_EQ(v.nameField->edit()->palette().color(QPalette::Base), aqua);
+        const auto boxes = v.findChildren<QAbstractButton*>();
+        int looked = 0;
+        for (QAbstractButton* b : boxes) {
+            if (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b))
+                continue;
+            ++looked;
+            EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+            EXPECT_TRUE(b->autoFillBackground()) << b->text().toStdString();
+            EXPECT_EQ(b->palette().color(QPalette::Disabled, QPalette::Window), aqua) << b->text().toStdString();
+        }
+        EXPECT_GE(looked, 3);  // the check box and the two choices
         EXPECT_TRUE(v.ok());
     }
 
