@@ -13,9 +13,11 @@
 
 namespace {
 // Lets a window that a closed one gave back the focus to take it.
+// Whether the control holds its window's focus (whether or not the window
+// is active again yet after a modal window closed).
 bool focusOn(QWidget* w)
 {
-    return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; }, 2000);
+    return QTest::qWaitFor([w] { return w->window()->focusWidget() == w; }, 2000);
 }
 }  // namespace
 
