@@ -1,6 +1,7 @@
 // A browse opening at its first row and at a located value, over tables of
 // ten thousand and of one million rows: the cost does not grow with the
-// table. Run with QT_QPA_PLATFORM=offscreen.
+// table. A heading sort, which reads every row of the scope, is measured
+// over the smaller table. Run with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -107,6 +108,19 @@ void BM_BrowseOpensAtALocatedValue(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BrowseOpensAtALocatedValue)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// A heading sort reads the whole scope: its cost grows with the rows in it.
+void BM_BrowseSortsByAColumnHeading(benchmark::State& state) {
+  auto& h = herd(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto model = browse(h);
+    model->setHeadingSort({{1, false}});
+    model->first();
+    benchmark::DoNotOptimize(model->rows());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BrowseSortsByAColumnHeading)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
