@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -40,8 +41,33 @@ struct WaitCursor {
 
 // ---- BrowseView -------------------------------------------------------------
 
+namespace {
+
+// The highlighted row's cells in the columns of the heading sort take the
+// sort's highlight colour instead of the selection colour.
+class SortTint : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        const QVariant tint = index.data(BrowseModel::SortHighlightRole);
+        if (!tint.isValid())
+            return;
+        option->state &= ~QStyle::State_Selected;
+        option->backgroundBrush = tint.value<QColor>();
+    }
+};
+
+}  // namespace
+
 BrowseView::BrowseView(Browse& browse, QWidget* parent) : QTableView(parent), browse_(browse)
 {
+    setItemDelegate(new SortTint(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

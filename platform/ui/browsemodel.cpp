@@ -849,6 +849,11 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const
             if (s.column == index.column())
                 return s.descending ? QColor(0xC0, 0xFF, 0xFF) : QColor(0xC0, 0xFF, 0xC0);
         return {};
+    case SortHighlightRole:
+        for (const SortColumn& s : headingSort_)
+            if (s.column == index.column())
+                return QColor(0xFF, 0xFF, 0xC0);
+        return {};
     default: return {};
     }
 }
@@ -864,11 +869,6 @@ QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int r
         return c.group;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    if (role == Qt::BackgroundRole) {
-        for (const SortColumn& s : headingSort_)
-            if (s.column == section)
-                return QColor(0xFF, 0xFF, 0xC0);
-    }
     if (role == SortRole) {
         for (std::size_t i = 0; i < headingSort_.size(); ++i)
             if (headingSort_[i].column == section)

@@ -228,6 +228,9 @@ public:
     // The role that gives a column's place in the heading sort and its
     // direction ("1^", "2v"; "" not in it).
     static constexpr int SortRole = Qt::UserRole + 2;
+    // The role that gives the colour of the highlighted row's cell in a
+    // column of the heading sort (invalid in other columns).
+    static constexpr int SortHighlightRole = Qt::UserRole + 3;
 
 private:
     friend class RowView;

@@ -124,6 +124,17 @@ TEST_F(HeadingSortTest, AClickOnTheHeadingSortsAndMarksTheColumn)
     EXPECT_TRUE(b.model().headerData(kIden, Qt::Horizontal, BrowseModel::SortRole).toString().isEmpty());
     EXPECT_EQ(b.model().data(b.model().index(0, kName), Qt::BackgroundRole).value<QColor>(), QColor(0xC0, 0xFF, 0xC0));
     EXPECT_FALSE(b.model().data(b.model().index(0, kIden), Qt::BackgroundRole).isValid());
+    // On screen: the sorted column tinted, its highlighted cell in the
+    // sort's highlight colour.
+    b.setCurrentRow(1);
+    QApplication::processEvents();
+    const QImage shot = b.list().viewport()->grab().toImage();
+    auto pixel = [&](int row) {
+        const QRect cell = b.list().visualRect(b.model().index(row, kName));
+        return shot.pixelColor(cell.right() - 3, cell.center().y());
+    };
+    EXPECT_EQ(pixel(0), QColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(pixel(1), QColor(0xFF, 0xFF, 0xC0));
     QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(b.model().headerData(kName, Qt::Horizontal, BrowseModel::SortRole).toString(), "1v");
     EXPECT_EQ(field(b.model(), 0, UANIMAL::F_NAME), "Margot");
