@@ -1,34 +1,12 @@
 #include "fixture.h"
 
-#include <QApplication>
-
-#include <unistd.h>
-
 #include "table/environment.h"
+#include "testing/installation.h"
 
 namespace kvr::common::testing {
 
-void ensureQtApp() {
-  if (QCoreApplication::instance()) return;
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "kvr02_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 void CommonTest::SetUp() {
-  static int counter = 0;
-  root = std::filesystem::temp_directory_path() /
-         ("kvr-common-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root / "prog");
-  std::filesystem::create_directories(root / "data");
-  auto& env = kvr::Environment::instance();
-  env.reset();
-  env.setProgramFolder((root / "prog").string());
-  env.setDataFolder((root / "data").string());
-  env.setOwnerPassword("TEST-OWNER-PASSWORD");
+  root = kvr::testing::freshInstallation("kvr-common", "TEST-OWNER-PASSWORD");
   recorder = std::make_shared<kvr::RecordingPresenter>();
   kvr::globalErrors().setPresenter(recorder);
   kvr::common::setHaltHook([this](const kvr::common::HaltRequest& r) { halts.push_back(r); });

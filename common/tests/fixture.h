@@ -20,11 +20,11 @@
 #include "tables/GDATA02A.h"
 #include "tables/HDATA01A.h"
 #include "tables/HDATA01B.h"
+#include "testing/qtapp.h"
 
 namespace kvr::common::testing {
 
-// Starts the one QApplication of the test program (offscreen), once.
-void ensureQtApp();
+using kvr::testing::ensureQtApp;
 
 class CommonTest : public ::testing::Test {
  protected:

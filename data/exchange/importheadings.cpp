@@ -152,38 +152,20 @@ FirstLine readFirstLine(kvr::FileManager& table, const std::string& fullName, st
   return result;
 }
 
-// The message box of a file that is not of the expected kind.
-void warnNotOfKind(kvr::Context& ctx, std::string_view caption, std::string_view opening, std::string_view name,
-                   std::string_view closing) {
+// The message of a file that is not of the expected kind: the opening line,
+// the file's name and the closing line, a blank line apart.
+std::string notOfKind(std::string_view opening, std::string_view name, std::string_view closing) {
   std::string text(opening);
   text += "\n\n";
   text += name;
   text += "\n\n";
   text += closing;
-  ctx.errors().messageBox(caption, text, kvr::Icon::Exclamation, {std::string(kvr::button::Ok)}, 1);
+  return text;
 }
 
 // The common course of the checks: a blank name and an empty file pass, an
 // unopened file fails, a first line that is no heading row (or none at all)
-// is warned of.
-template <class T, class Test>
-bool checkHeading(kvr::Context& ctx, const std::string& fullName, Test isHeading, std::string_view caption,
-                  std::string_view opening, std::string_view name, std::string_view closing) {
-  if (blankName(fullName)) return true;
-  auto& table = ctx.access<T>();
-  switch (readFirstLine(table, fullName, nullptr)) {
-    case FirstLine::NotOpened: return false;
-    case FirstLine::None: return true;
-    case FirstLine::Read:
-      if (isHeading(table.rec)) return true;
-      break;
-    case FirstLine::Unreadable: break;
-  }
-  warnNotOfKind(ctx, caption, opening, name, closing);
-  return false;
-}
-
-// A message that is one text, without the file's name.
+// is warned of with the text.
 template <class T, class Test>
 bool checkHeading(kvr::Context& ctx, const std::string& fullName, Test isHeading, std::string_view caption,
                   std::string_view text) {
@@ -199,6 +181,13 @@ bool checkHeading(kvr::Context& ctx, const std::string& fullName, Test isHeading
   }
   ctx.errors().messageBox(caption, text, kvr::Icon::Exclamation, {std::string(kvr::button::Ok)}, 1);
   return false;
+}
+
+// The same with the file's name between two lines of the message.
+template <class T, class Test>
+bool checkHeading(kvr::Context& ctx, const std::string& fullName, Test isHeading, std::string_view caption,
+                  std::string_view opening, std::string_view name, std::string_view closing) {
+  return checkHeading<T>(ctx, fullName, isHeading, caption, notOfKind(opening, name, closing));
 }
 
 }  // namespace
@@ -274,7 +263,9 @@ bool CheckQuarterSampleResultsFile(kvr::Context& ctx, const std::string& fullNam
   if (clippedUpper(r.COWNO.view()) == "COW NO" && clippedUpper(r.SCC.view()) == "SCC" &&
       clippedUpper(r.BACTERIOLOGY.view()) == "BACTERIOLOGY")
     return true;
-  warnNotOfKind(ctx, "Warning...", "The Selected File:", rtrim(fullName), "Is not a Quarter Sample Results file?");
+  ctx.errors().messageBox("Warning...",
+                          notOfKind("The Selected File:", rtrim(fullName), "Is not a Quarter Sample Results file?"),
+                          kvr::Icon::Exclamation, {std::string(kvr::button::Ok)}, 1);
   return false;
 }
 

@@ -19,6 +19,7 @@
 #include "kvr01.h"
 #include "table/environment.h"
 #include "table/table.h"
+#include "testing/installation.h"
 
 namespace kvr::datatest {
 
@@ -44,16 +45,7 @@ class Installation : public ::testing::Test {
     reader_.reset();
     opened_.clear();
     drop();
-    root = std::filesystem::temp_directory_path() /
-           ("kvr-data-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "prog");
-    std::filesystem::create_directories(root / "data");
-    auto& env = kvr::Environment::instance();
-    env.reset();
-    env.setProgramFolder((root / "prog").string());
-    env.setDataFolder((root / "data").string());
-    env.setOwnerPassword(kOwnerPassword);
+    root = kvr::testing::freshInstallation("kvr-data", kOwnerPassword);
     kvr::db::resetForTests();
     recorder = std::make_shared<kvr::RecordingPresenter>();
     kvr::globalErrors().setPresenter(recorder);
@@ -222,10 +214,6 @@ class Installation : public ::testing::Test {
            ". Linking field(s) have been restricted from change and have been reset to original values.";
   }
 
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
 
   std::filesystem::path root;
   std::shared_ptr<kvr::RecordingPresenter> recorder;

@@ -82,27 +82,25 @@ Item memo(const QString& fieldName, double x, double y, double width)
     return item;
 }
 
-Item hline(double x, double y, double width, double lineWidth)
+namespace {
+
+Item lineItem(double x, double y, double width, double height, double lineWidth)
 {
     Item item;
     item.kind = ItemKind::Line;
     item.x = x;
     item.y = y;
     item.width = width;
-    item.lineWidth = lineWidth;
-    return item;
-}
-
-Item vline(double x, double y, double height, double lineWidth)
-{
-    Item item;
-    item.kind = ItemKind::Line;
-    item.x = x;
-    item.y = y;
     item.height = height;
     item.lineWidth = lineWidth;
     return item;
 }
+
+}  // namespace
+
+Item hline(double x, double y, double width, double lineWidth) { return lineItem(x, y, width, 0, lineWidth); }
+
+Item vline(double x, double y, double height, double lineWidth) { return lineItem(x, y, 0, height, lineWidth); }
 
 Item box(double x, double y, double width, double height, double lineWidth)
 {

@@ -93,17 +93,24 @@ bool MultiSelect::keyBlank(const kvr::FileManager& f) const
     return v.empty() || v == "0";
 }
 
-void MultiSelect::tickFailed(Action, bool update, kvr::FileManager& w, int code)
+void MultiSelect::tellNotBegun(int code)
 {
     kvr::ErrorArgs a;
-    a.file = w.displayName();
-    if (update) {
-        a.errorText = w.errorText();
-        context().errors().throwMessage(31, a);
-        return;
-    }
+    a.file = rows().displayName();
     a.errorText = code == kvr::errc::Locked ? "the table is in use" : "a transaction is open already";
     context().errors().throwMessage(27, a);
+}
+
+void MultiSelect::tickFailed(Action, bool update, kvr::FileManager& w, int code)
+{
+    if (!update) {
+        tellNotBegun(code);
+        return;
+    }
+    kvr::ErrorArgs a;
+    a.file = w.displayName();
+    a.errorText = w.errorText();
+    context().errors().throwMessage(31, a);
 }
 
 bool MultiSelect::begin(Action action)
@@ -141,10 +148,7 @@ bool MultiSelect::emptyRows()
     kvr::FileManager& w = rows();
     const int rc = context().beginTransaction(5);
     if (rc != kvr::errc::None) {
-        kvr::ErrorArgs a;
-        a.file = w.displayName();
-        a.errorText = rc == kvr::errc::Locked ? "the table is in use" : "a transaction is open already";
-        context().errors().throwMessage(27, a);
+        tellNotBegun(rc);
         return false;
     }
     bool ok = true;

@@ -103,6 +103,8 @@ private:
     bool renumber();
     bool walkAll(Action action, const std::function<bool(kvr::FileManager&)>& change);
     bool begin(Action action);
+    // Message 27: the transaction over the work table was not begun.
+    void tellNotBegun(int code);
     // Commits the action's transaction, or rolls it back and tells why.
     bool finishChange(Action action, bool ok);
     void recount();

@@ -15,6 +15,7 @@
 #include "core/errors.h"
 #include "kvr01.h"
 #include "table/environment.h"
+#include "testing/installation.h"
 
 namespace kvr::exchange::testing {
 
@@ -22,17 +23,8 @@ class ExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kvr::db::resetForTests();
-    root = std::filesystem::temp_directory_path() /
-           ("kvr-exchange-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "prog");
-    std::filesystem::create_directories(root / "data");
+    root = kvr::testing::freshInstallation("kvr-exchange", "TEST-ONLY-PASSWORD");
     std::filesystem::create_directories(root / "files");
-    auto& env = kvr::Environment::instance();
-    env.reset();
-    env.setProgramFolder((root / "prog").string());
-    env.setDataFolder((root / "data").string());
-    env.setOwnerPassword("TEST-ONLY-PASSWORD");
     recorder = std::make_shared<kvr::RecordingPresenter>();
     kvr::globalErrors().setPresenter(recorder);
     ctx = kvr::db::newContext("ExchangeTest");
@@ -59,10 +51,6 @@ class ExchangeTest : public ::testing::Test {
   }
   static bool exists(const std::string& p) { return std::filesystem::exists(p); }
 
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
 
   std::filesystem::path root;
   std::shared_ptr<kvr::RecordingPresenter> recorder;

@@ -17,21 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/qtapp.h"
+
 using namespace kvr::chart;
 
 namespace {
 
-void ensureQtApp()
-{
-    if (QApplication::instance())
-        return;
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kvrchart_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+using kvr::testing::ensureQtApp;
 
 // A growth graph as the graph windows declare one: three line sets over ages.
 class GrowthGraph : public GlobalInsight {

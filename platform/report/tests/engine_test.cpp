@@ -1,10 +1,12 @@
-#include "qtapp.h"
+#include "testing/qtapp.h"
 
 #include "report/report.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+using kvr::testing::ensureQtApp;
 
 using namespace kvr::report;
 

@@ -1,5 +1,5 @@
 #include "fixtures.h"
-#include "qtapp.h"
+#include "testing/qtapp.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>
@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+using kvr::testing::ensureQtApp;
 
 using namespace kvr::report;
 

@@ -1,5 +1,5 @@
 #include "fixtures.h"
-#include "qtapp.h"
+#include "testing/qtapp.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using kvr::testing::ensureQtApp;
 
 using namespace kvr::report;
 

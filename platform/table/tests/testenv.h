@@ -13,6 +13,7 @@
 #include "dictionary.h"
 #include "table/environment.h"
 #include "table/table.h"
+#include "testing/installation.h"
 
 namespace kvr::testing {
 
@@ -30,16 +31,7 @@ struct Recorder : kvr::Presenter {
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("kvr-table-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "prog");
-    std::filesystem::create_directories(root / "data");
-    auto& env = kvr::Environment::instance();
-    env.reset();
-    env.setProgramFolder((root / "prog").string());
-    env.setDataFolder((root / "data").string());
-    env.setOwnerPassword("AB12-CD34-EF56-GH78");
+    root = freshInstallation("kvr-table");
     recorder = std::make_shared<Recorder>();
     kvr::globalErrors().setPresenter(recorder);
     kvr::setExclusiveWorkTables(true);
@@ -50,10 +42,6 @@ class TableTest : public ::testing::Test {
     std::filesystem::remove_all(root, ec);
   }
   std::unique_ptr<kvr::Context> context() { return std::make_unique<kvr::Context>(kvr::fixture::dictionary()); }
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
   std::filesystem::path root;
   std::shared_ptr<Recorder> recorder;
 };

@@ -1,10 +1,10 @@
 #include "uitest.h"
 
-#include <unistd.h>
-
 #include <QTest>
 
 #include "table/environment.h"
+#include "testing/installation.h"
+#include "testing/qtapp.h"
 #include "ui/focushighlight.h"
 #include "ui/settings.h"
 
@@ -12,32 +12,10 @@ namespace kvr::uitest {
 
 using namespace kvr::ui;
 
-void ensureApp()
-{
-    if (QApplication::instance())
-        return;
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kvrui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
 void UiTest::SetUp()
 {
-    ensureApp();
-    static int counter = 0;
-    root = std::filesystem::temp_directory_path() /
-           ("kvr-ui-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "prog");
-    std::filesystem::create_directories(root / "data");
-    auto& env = kvr::Environment::instance();
-    env.reset();
-    env.setProgramFolder((root / "prog").string());
-    env.setDataFolder((root / "data").string());
-    env.setOwnerPassword("AB12-CD34-EF56-GH78");
+    kvr::testing::ensureQtApp();
+    root = kvr::testing::freshInstallation("kvr-ui");
     recorder = std::make_shared<kvr::RecordingPresenter>();
     kvr::globalErrors().setPresenter(recorder);
     rights = std::make_shared<TestRights>();

@@ -32,8 +32,6 @@
 
 namespace kvr::uitest {
 
-void ensureApp();
-
 // Rights given by the test: one string for every procedure.
 struct TestRights : kvr::ui::AccessRights {
     std::string answer = "1111";
