@@ -3,7 +3,7 @@
 # when any is missing.
 set -e
 PACKAGES="build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-charts-dev qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-charts-dev qt6-serialport-dev libgl-dev libqt6opengl6-dev
   libsqlcipher-dev libsodium-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-dejavu-core fonts-liberation2"
