@@ -13,7 +13,7 @@ namespace kvr::app {
 
 namespace {
 
-std::string envProgramFolder, envWorkstation;
+std::string envProgramFolder, envWorkstation, envData;
 
 QStringList toArgs(const std::vector<std::string>& args) {
   QStringList out;
@@ -28,6 +28,8 @@ void prepare(QProcess& p) {
     p.setWorkingDirectory(QString::fromStdString(envProgramFolder));
   }
   if (!envWorkstation.empty()) env.insert("KVR_WORKSTATION_FOLDER", QString::fromStdString(envWorkstation));
+  if (!envData.empty()) env.insert("KVR_DATA_FOLDER", QString::fromStdString(envData));
+  else env.remove("KVR_DATA_FOLDER");
   p.setProcessEnvironment(env);
 }
 
@@ -51,6 +53,8 @@ void setCompanionEnvironment(const std::string& programFolder, const std::string
   envProgramFolder = programFolder;
   envWorkstation = workstationFolder;
 }
+
+void setCompanionDataFolder(const std::string& folder) { envData = folder; }
 
 CompanionResult runAndWait(const std::string& program, const std::vector<std::string>& args, const std::string& title,
                            const std::string& line1, const std::string& line2) {
@@ -93,17 +97,61 @@ CompanionResult runAndWait(const std::string& program, const std::vector<std::st
   return r;
 }
 
-bool startDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) {
-  QProcess p;
-  prepare(p);
-  p.setProgram(QString::fromStdString(program));
-  p.setArguments(toArgs(args));
-  qint64 pid = 0;
-  if (!p.startDetached(&pid)) {
-    if (error) *error = p.errorString().toStdString();
-    return false;
+HandOver startAndHandOver(const std::string& program, const std::vector<std::string>& args) {
+  HandOver r;
+  // Left running when the program takes the work: never destroyed, so that
+  // it is not stopped with this program's end.
+  auto* p = new QProcess;
+  prepare(*p);
+  p->setProcessChannelMode(QProcess::MergedChannels);
+  QEventLoop loop;
+  bool failedToStart = false;
+  std::string out;
+  auto readOutput = [&] {
+    out += p->readAll().toStdString();
+    std::size_t at = 0;
+    while (!r.accepted && (at = out.find(kCompanionAccepted, at)) != std::string::npos) {
+      bool lineStart = at == 0 || out[at - 1] == '\n';
+      std::size_t end = at + std::string(kCompanionAccepted).size();
+      bool lineEnd = end < out.size() && (out[end] == '\n' || out[end] == '\r');
+      if (lineStart && lineEnd) r.accepted = true;
+      at = end;
+    }
+    if (r.accepted) loop.quit();
+  };
+  QObject::connect(p, &QProcess::readyRead, &loop, readOutput);
+  QObject::connect(p, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(p, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) {
+      failedToStart = true;
+      loop.quit();
+    }
+  });
+  p->start(QString::fromStdString(program), toArgs(args));
+  if (!failedToStart && p->state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  p->disconnect();
+  if (r.accepted) {
+    r.started = true;
+    r.exitCode = 0;
+    p->closeReadChannel(QProcess::StandardOutput);
+    return r;  // p stays, running
   }
-  return true;
+  if (!failedToStart) p->waitForFinished(-1);
+  out += p->readAll().toStdString();
+  r.output = out;
+  if (failedToStart) r.output = p->errorString().toStdString();
+  r.started = !failedToStart;
+  r.crashed = r.started && p->exitStatus() == QProcess::CrashExit;
+  r.exitCode = r.started ? p->exitCode() : -1;
+  delete p;
+  return r;
+}
+
+std::string handOverFailure(const HandOver& r, const std::string& what) {
+  std::string how = r.describe();
+  if (r.ok()) how += " without starting";
+  return "The Program (kvr99) to " + what + " the Data Tables " + how + ".\nNothing was " +
+         (what == "Restore" ? "restored" : "backed up") + "; the program stays open." + r.excerpt();
 }
 
 }  // namespace kvr::app

@@ -31,12 +31,31 @@ CompanionResult runAndWait(const std::string& program, const std::vector<std::st
                            const std::string& title = {}, const std::string& line1 = {},
                            const std::string& line2 = {});
 
-// Starts the program without waiting. False when it could not be started.
-bool startDetached(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr);
+// Starts a program that must run on after this program has ended (the
+// backup and restore program, which needs the tables free), and waits until
+// it has either taken the work or ended. A program takes the work by writing
+// the line kCompanionAccepted on its standard output; from then on it writes
+// nothing more there and is left running (`accepted` set). A program that
+// ends first has refused the work: its exit status and what it wrote are in
+// the result.
+inline constexpr const char* kCompanionAccepted = "ACCEPTED";
+struct HandOver : CompanionResult {
+  bool accepted = false;
+};
+HandOver startAndHandOver(const std::string& program, const std::vector<std::string>& args);
+
+// The operator's message when the backup and restore program did not take
+// the work (`what`: "Backup" or "Restore"): how it ended and what it wrote.
+std::string handOverFailure(const HandOver& r, const std::string& what);
 
 // The environment handed to companion programs: the program folder and the
 // per-workstation folder of this run, so that they work on the same
 // installation.
 void setCompanionEnvironment(const std::string& programFolder, const std::string& workstationFolder);
+
+// The data folder the companion programs work on (KVR_DATA_FOLDER), while a
+// data set that is not yet the one in use is upgraded; empty: the data set in
+// use (as KVR_PRG.INI names it).
+void setCompanionDataFolder(const std::string& folder);
 
 }  // namespace kvr::app

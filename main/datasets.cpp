@@ -26,12 +26,14 @@
 #include "main/startup.h"
 #include "table/environment.h"
 #include "tables/GDATA00A.h"
+#include "tables/SDATA02A.h"
 #include "ui/window.h"
 
 namespace kvr::app {
 
 namespace fs = std::filesystem;
 using kvr::db::GDATA00A;
+using kvr::db::SDATA02A;
 
 namespace {
 
@@ -119,92 +121,127 @@ bool PrepareDataFolder(std::string& chosen) {
   return true;
 }
 
-bool ApplyDataSet(std::uint16_t number, const std::string& description, const std::string& folder) {
+namespace {
+
+// Whether the folder holds tables already (a data set that was in use).
+bool holdsTables(const std::string& folder, bool referenceInDataFolder) {
+  std::error_code ec;
+  if (fs::exists(fs::path(folder) / Environment::databaseFileName(Placement::Data, false), ec)) return true;
+  return referenceInDataFolder &&
+         fs::exists(fs::path(folder) / Environment::databaseFileName(Placement::Reference, false), ec);
+}
+
+}  // namespace
+
+UpgradeResult upgradeDataFolder(const std::string& folder, const std::string& description,
+                                const std::string& referenceSwitch, kvr::IniFile& dataIni) {
   auto& g = kvr::app::run();
+  UpgradeResult r;
+  const std::string version = kvr::rtrim(dataIni.getString("SYSTEM", "Version", ""));
+  if (version.substr(0, 20) == g.version.substr(0, 20)) return r;
+  const std::string stamp = programStamp();
+  if (holdsTables(folder, g.referenceInDataFolder())) {
+    const std::string upgrade = companionProgram("kvr00").string();
+    if (!exists(upgrade)) {
+      r.ok = false;
+      r.problem = "The Program (kvr00) to Upgrade the Data Tables\ndoes not exists in the program Folder:\n" +
+                  companionFolder().string();
+      return r;
+    }
+    // The companions work on this folder, whichever data set is in use.
+    setCompanionDataFolder(folder);
+    auto failed = [&](const std::string& what, const CompanionResult& c) {
+      setCompanionDataFolder({});
+      r.ok = false;
+      r.problem = what + " " + c.describe();
+      r.excerpt = c.excerpt();
+      return r;
+    };
+    CompanionResult u = runAndWait(upgrade, {referenceSwitch}, "File Manager... - " + folder,
+                                   "Table Structures will now be updated...", description);
+    if (!u.ok()) return failed("The Program (kvr00) to Upgrade the Data Tables", u);
+    // The one-off data upgrades, once for each build of the program.
+    const std::string stored = dataIni.getString("PROGRAM", "Date", "");
+    const bool sameBuild = stored.find(stamp) != std::string::npos && stored.find(g.version) != std::string::npos;
+    const std::string utility = companionProgram("kvru").string();
+    if (!sameBuild && exists(utility)) {
+      CompanionResult d = runAndWait(utility, {referenceSwitch});
+      if (!d.ok()) return failed("The Program (kvru) to Upgrade the Data", d);
+    }
+    setCompanionDataFolder({});
+  }
+  // Recorded only once the folder's tables are at the program's structures.
+  dataIni.set("PROGRAM", "Date", stamp + " - " + g.version);
+  dataIni.set("SYSTEM", "Version", g.version);
+  r.changed = true;
+  return r;
+}
+
+bool ApplyDataSet(std::uint16_t number, const std::string& description, const std::string& folder,
+                  const DataSetOpener& reopen) {
+  auto& g = kvr::app::run();
+  auto& env = Environment::instance();
   const std::string program = g.folders[1];
   const std::string dataIniFile = dataIniPath(folder);
-  auto writeFailed = [&](const std::string& file, const std::string& why) {
-    warn("Warning...", "Unable to write the settings file " + file + ":\n" + why + "\nThe Herd/Data Set was not changed.");
+  auto refuse = [&](const std::string& text) {
+    warn("Warning...", text + "\nThe Herd/Data Set was not changed.");
     return false;
   };
   std::string why;
-  // A new data folder gets its settings file with a version that makes the
-  // upgrade run.
-  if (!exists(dataIniFile)) {
-    kvr::IniFile d;
-    d.set("PROGRAM", "ProgPath", program);
-    d.set("PROGRAM", "Herd", description);
-    d.set("SYSTEM", "Version", "V0.0");
-    if (!d.saveAs(dataIniFile, &why)) return writeFailed(dataIniFile, why);
+  // The folder's settings; a new data folder gets them (written once the
+  // data set is open) with a version that makes the upgrade run.
+  kvr::IniFile dataIni;
+  const bool newFolder = !exists(dataIniFile);
+  if (newFolder) {
+    dataIni.set("PROGRAM", "ProgPath", program);
+    dataIni.set("PROGRAM", "Herd", description);
+    dataIni.set("SYSTEM", "Version", "V0.0");
+  } else if (!dataIni.load(dataIniFile, &why)) {
+    return refuse("Unable to read the settings file " + dataIniFile + ":\n" + why);
   }
-  // KVR_PRG.INI names the data set in use (the upgrade programs read it).
+  UpgradeResult u = upgradeDataFolder(folder, description, g.referenceSwitch(true), dataIni);
+  if (!u.ok) return refuse(u.problem + "." + u.excerpt);
+
+  // The placements change; every context attaches the new databases when it
+  // next reaches a table. The data set must open before anything is written.
+  const std::string oldData = env.dataFolder();
+  const std::string oldReference = env.referenceFolder();
+  auto placeOn = [&](const std::string& data, const std::string& reference) {
+    env.setDataFolder(data);
+    setReferenceNames(reference);
+  };
+  auto fallBack = [&](const std::string& text) {
+    placeOn(oldData, oldReference);
+    std::string again;
+    if (reopen && !reopen(&again))
+      kvr::common::GLOBALERRORHANDLER(*kvr::db::newContext("SelectHerdDataset"), "SelectHerdDataset", 2, 1, -999,
+                                      oldData, again, "Unable to Access the Selected Data Folder");
+    return refuse(text);
+  };
+  placeOn(folder, g.referenceInDataFolder() ? folder : program);
+  {
+    auto probe = kvr::db::newContext("SelectHerdDataset");
+    auto& parameters = probe->access<SDATA02A>();
+    if (parameters.open() != Level::Benign)
+      return fallBack("The data set in\n" + folder + "\ncannot be opened:\n" + parameters.errorText());
+    parameters.close();
+  }
+  if (reopen && !reopen(&why)) return fallBack("The data set in\n" + folder + "\ncannot be opened:\n" + why);
+
+  // Open: now the settings follow.
+  if ((newFolder || u.changed) && !dataIni.saveAs(dataIniFile, &why))
+    return fallBack("Unable to write the settings file " + dataIniFile + ":\n" + why);
+  // KVR_PRG.INI names the data set in use.
   const std::string prgFile = programIni();
   kvr::IniFile prg;
   prg.load(prgFile);
-  const std::string previousText = prg.text();
-  const bool hadFile = exists(prgFile);
   prg.set("DATASET", "Herd", description);
   prg.set("DATASET", "DataPath", folder);
   prg.set("DATASET", "LastUsed", std::to_string(number));
-  if (!prg.saveAs(prgFile, &why)) return writeFailed(prgFile, why);
-  auto restorePrg = [&] {
-    if (hadFile) {
-      kvr::IniFile back;
-      back.loadText(previousText);
-      back.saveAs(prgFile);
-    } else {
-      std::error_code ec;
-      fs::remove(prgFile, ec);
-    }
-  };
-  kvr::IniFile dataIni;
-  if (!dataIni.load(dataIniFile, &why)) {
-    restorePrg();
-    warn("Warning...", "Unable to read the settings file " + dataIniFile + ":\n" + why +
-                           "\nThe Herd/Data Set was not changed.");
-    return false;
-  }
-  std::string version = kvr::rtrim(dataIni.getString("SYSTEM", "Version", ""));
-  if (version.substr(0, 20) != g.version.substr(0, 20)) {
-    const std::string sw = g.referenceSwitch(true);
-    const std::string upgrade = companionProgram("kvr00").string();
-    if (!exists(upgrade)) {
-      restorePrg();
-      warn("Warning...", "The Program (kvr00) to Upgrade the Data Tables\ndoes not exists in the program Folder:\n" +
-                             companionFolder().string() + "\n\nThe Herd/Data Set was not changed.");
-      return false;
-    }
-    CompanionResult r = runAndWait(upgrade, {sw}, "File Manager... - " + folder, "Table Structures will now be updated...",
-                                   description);
-    if (r.ok()) {
-      const std::string utility = companionProgram("kvru").string();
-      if (exists(utility)) {
-        CompanionResult u = runAndWait(utility, {sw});
-        if (!u.ok()) {
-          restorePrg();
-          warn("Warning...", "The Program (kvru) to Upgrade the Data " + u.describe() +
-                                 ".\nThe Herd/Data Set was not changed.");
-          return false;
-        }
-      }
-    } else {
-      restorePrg();
-      warn("Warning...", "The Program (kvr00) to Upgrade the Data Tables " + r.describe() +
-                             ".\nThe Herd/Data Set was not changed.");
-      return false;
-    }
-    dataIni.set("PROGRAM", "Date", programStamp() + " - " + g.version);
-    dataIni.set("SYSTEM", "Version", g.version);
-    if (!dataIni.saveAs(dataIniFile, &why)) {
-      restorePrg();
-      return writeFailed(dataIniFile, why);
-    }
-  }
+  if (!prg.saveAs(prgFile, &why)) return fallBack("Unable to write the settings file " + prgFile + ":\n" + why);
   g.folders[2] = folder;
   g.folders[3] = description;
   g.folders[4] = description + " - " + folder;
-  Environment::instance().setDataFolder(folder);
-  setReferenceNames(g.referenceInDataFolder() ? folder : program);
   return true;
 }
 
@@ -325,7 +362,8 @@ class DataSetForm : public kvr::ui::Window {
 
 class DataSetBrowse : public kvr::ui::Window {
  public:
-  DataSetBrowse(Context& ctx, long app, QWidget* parent) : Window(ctx, "SelectHerdDataset", parent), app_(app) {
+  DataSetBrowse(Context& ctx, long app, QWidget* parent, const DataSetOpener& reopen)
+      : Window(ctx, "SelectHerdDataset", parent), app_(app), reopen_(reopen) {
     setWindowTitle("Browse the Data Sets/Folder Information");
     setAccessItems({"InsertBtn", "EditBtn"});
     auto* v = new QVBoxLayout(this);
@@ -446,11 +484,12 @@ class DataSetBrowse : public kvr::ui::Window {
     std::uint16_t number = sets.rec.DSNUMBER;
     std::string description = sets.rec.DSNAME.utf8();
     std::string folder = sets.rec.DSDIRECTORY.utf8();
-    if (PrepareDataFolder(folder) && ApplyDataSet(number, description, folder)) selected_ = true;
+    if (PrepareDataFolder(folder) && ApplyDataSet(number, description, folder, reopen_)) selected_ = true;
     finish(selected_ ? kvr::ui::RequestCompleted : kvr::ui::RequestCancelled);
   }
 
   long app_;
+  DataSetOpener reopen_;
   QTableWidget* list_;
   QPushButton *select_, *insert_, *edit_;
   std::vector<std::uint16_t> rows_;
@@ -465,10 +504,10 @@ int EditDataSets(Context& ctx, QWidget* parent) {
   return form.run();
 }
 
-bool SelectHerdDataset(long app, QWidget* parent) {
+bool SelectHerdDataset(long app, QWidget* parent, const DataSetOpener& reopen) {
   auto ctx = kvr::db::newContext("SelectHerdDataset");
   ctx->globalRequest = kvr::ui::SelectRecord;
-  DataSetBrowse browse(*ctx, app, parent);
+  DataSetBrowse browse(*ctx, app, parent, reopen);
   browse.run();
   return browse.selected();
 }

@@ -21,6 +21,8 @@
 #include <QToolBar>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "common/errorhandler.h"
 #include "common/utilities.h"
@@ -396,37 +398,10 @@ void MainFrame::structureVersionCheck(const std::string& dataIniFile) {
   kvr::IniFile dataIni;
   std::string why;
   if (!dataIni.load(dataIniFile, &why)) stop("Unable to read the settings file " + dataIniFile + ":\n" + why);
-  std::string dataVersion = kvr::rtrim(dataIni.getString("SYSTEM", "Version", ""));
-  if (g.version.substr(0, 20) == dataVersion.substr(0, 20)) return;
-  Date fileDate = 0;
-  Time fileTime = 0;
-  programFileStamp(fileDate, fileTime);
   const std::string data = g.folders[2];
-  const std::string upgrade = companionProgram("kvr00").string();
-  if (!exists(upgrade))
-    stop("The Program (kvr00) to Upgrade the Data Tables\ndoes not exists in the program Folder:\n" +
-         companionFolder().string());
-  const std::string sw = g.referenceSwitch(false);
-  CompanionResult r = runAndWait(upgrade, {sw}, "File Manager... - " + data, "Table Structures will now be updated...",
-                                 g.folders[3]);
-  if (!r.ok())
-    stop("The Program (kvr00) to Upgrade the Data Tables " + r.describe() + ".\nThe data set\n" + data +
-         "\nwas not opened." + r.excerpt());
-  std::string stored = dataIni.getString("PROGRAM", "Date", "");
-  std::string d = ddmmyyyy(fileDate), t = hhmm(fileTime);
-  bool sameBuild = stored.find(d) != std::string::npos && stored.find(t) != std::string::npos &&
-                   stored.find(g.version) != std::string::npos;
-  const std::string utility = companionProgram("kvru").string();
-  if (!sameBuild && exists(utility)) {
-    CompanionResult u = runAndWait(utility, {sw});
-    if (!u.ok())
-      stop("The Program (kvru) to Upgrade the Data " + u.describe() + ".\nThe data set\n" + data + "\nwas not opened." +
-           u.excerpt());
-  }
-  // Recorded only after both programs succeeded.
-  dataIni.set("PROGRAM", "Date", d + " " + t + " - " + g.version);
-  dataIni.set("SYSTEM", "Version", g.version);
-  saveIni(dataIni, dataIniFile);
+  UpgradeResult u = upgradeDataFolder(data, g.folders[3], g.referenceSwitch(false), dataIni);
+  if (!u.ok) stop(u.problem + ".\nThe data set\n" + data + "\nwas not opened." + u.excerpt);
+  if (u.changed) saveIni(dataIni, dataIniFile);
 }
 
 void MainFrame::openTables() {
@@ -445,29 +420,43 @@ void MainFrame::openTables() {
                           static_cast<FileManager*>(&ctx_->access<HDATA03A>()),
                           static_cast<FileManager*>(&ctx_->access<GDATA00A>())})
     if (fm->open() != Level::Benign) fail(*fm);
+  dataTablesOpen_ = true;
 }
 
 void MainFrame::closeDataTables() {
-  for (const TableDef* def : {&HDATA03A::def(), &HDATA11A::def(), &SDATA02A::def(), &GUSER02S::def(),
-                              &GUSER12A::def(), &GUSER20A::def()}) {
-    if (def == &HDATA03A::def() || def == &GUSER20A::def()) ctx_->file(*def).close();
-    else ctx_->relate(*def).close();
-  }
+  if (!dataTablesOpen_) return;
+  dataTablesOpen_ = false;
+  for (const TableDef* def : {&HDATA03A::def(), &GUSER20A::def()}) ctx_->file(*def).close();
+  for (const TableDef* def : {&HDATA11A::def(), &SDATA02A::def(), &GUSER02S::def(), &GUSER12A::def()})
+    ctx_->relate(*def).close();
 }
 
-void MainFrame::reopenDataTables() {
-  auto fail = [this](FileManager& fm) {
-    GLOBALERRORHANDLER(*ctx_, "Main", 27, 1, fm.errorCode() ? fm.errorCode() : -999, fm.displayName(), fm.errorText(),
-                       "Unable to Open the Table");
+bool MainFrame::openDataTables(std::string* why) {
+  if (dataTablesOpen_) return true;
+  std::vector<std::function<void()>> opened;
+  auto failed = [&](FileManager& fm) {
+    if (why) *why = fm.displayName() + ": " + fm.errorText();
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it) (*it)();
+    return false;
   };
   for (const TableDef* def : {&HDATA11A::def(), &SDATA02A::def(), &GUSER02S::def(), &GUSER12A::def()}) {
     auto& rm = ctx_->relate(*def);
-    if (rm.open() != Level::Benign) fail(rm.file());
+    if (rm.open() != Level::Benign) return failed(rm.file());
+    opened.push_back([&rm] { rm.close(); });
   }
   for (const TableDef* def : {&HDATA03A::def(), &GUSER20A::def()}) {
     auto& fm = ctx_->file(*def);
-    if (fm.open() != Level::Benign) fail(fm);
+    if (fm.open() != Level::Benign) return failed(fm);
+    opened.push_back([&fm] { fm.close(); });
   }
+  dataTablesOpen_ = true;
+  return true;
+}
+
+void MainFrame::reopenDataTables() {
+  std::string why;
+  if (!openDataTables(&why))
+    GLOBALERRORHANDLER(*ctx_, "Main", 27, 1, -999, run().folders[2], why, "Unable to Open the Table");
 }
 
 // ---- session display and rights ----
@@ -673,7 +662,7 @@ void MainFrame::selectDataSet() {
   closeDataTables();
   bool changed = false;
   try {
-    changed = SelectHerdDataset(appNumber(), this);
+    changed = SelectHerdDataset(appNumber(), this, [this](std::string* why) { return openDataTables(why); });
   } catch (...) {
     reopenDataTables();
     timer_->start();
@@ -826,6 +815,13 @@ void MainFrame::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
       }
+    // A backup that was asked for and not taken up by kvr99 keeps the
+    // program open: the operator has been told why.
+    if (!offerBackup()) {
+      backupOffered_ = false;
+      e->ignore();
+      return;
+    }
     try {
       shutDown();
     } catch (const ProgramHalted&) {
@@ -847,41 +843,8 @@ void MainFrame::shutDown() {
     int rc = g.closePort(p[1]);
     if (rc != 0 && g.showPortError) g.showPortError(rc);
   }
-  // 2. Backup reminder.
-  if (g.terminate == 0 && tablesOpened_ && !halted_) {
-    try {
-      auto& spt = ctx_->access<GDATA03A>();
-      spt.clearBuffer();
-      spt.set(-1);
-      if (spt.next() == Level::Benign) {
-        if (int days = backupReminderDays(spt.rec.BUPDATE, spt.rec.BUPINTVAL, kvr::today())) {
-          int answer = kvr::globalErrors().messageBox("Warning/Question", backupQuestion(spt.rec.BUPDATE, days),
-                                                      kvr::Icon::Information, {"Yes", "No"}, 1);
-          if (answer == 1) {
-            const std::string backup = companionProgram("kvr99").string();
-            if (!exists(backup)) {
-              kvr::globalErrors().messageBox("",
-                                             "The Program (kvr99) to Backup the Data Tables\ndoes not exists in the "
-                                             "program Folder:\n" + companionFolder().string(),
-                                             kvr::Icon::None);
-            } else if (kvr::login::loggedOn().size() < 2) {
-              std::string why;
-              if (!startDetached(backup, {g.referenceSwitch(false), "/FCXJUPBL"}, &why))
-                kvr::globalErrors().messageBox("Warning", "The Program (kvr99) could not be started:\n" + why,
-                                               kvr::Icon::Information);
-            } else {
-              kvr::globalErrors().messageBox("Warning",
-                                             "There is Other Network Users of the Program\n\n  They must First Exit the "
-                                             "Program before the\nBackup function can be Executed successfully.",
-                                             kvr::Icon::Information);
-            }
-          }
-        }
-      }
-    } catch (const ProgramHalted&) {
-      halted_ = true;
-    }
-  }
+  // 2. Backup reminder (asked already when the frame was closed).
+  if (!backupOffered_) offerBackup();
   // 3. Logout.
   for (long app : g.appNumQueue)
     if (app) kvr::login::logout(app);
@@ -904,6 +867,45 @@ void MainFrame::shutDown() {
   removeRunWorkTables(run_);
   // 8.
   ctx_->procedure = previousProcedure_;
+}
+
+bool MainFrame::offerBackup() {
+  backupOffered_ = true;
+  auto& g = run();
+  if (g.terminate != 0 || !tablesOpened_ || halted_) return true;
+  try {
+    auto& spt = ctx_->access<GDATA03A>();
+    spt.clearBuffer();
+    spt.set(-1);
+    if (spt.next() != Level::Benign) return true;
+    int days = backupReminderDays(spt.rec.BUPDATE, spt.rec.BUPINTVAL, kvr::today());
+    if (!days) return true;
+    int answer = kvr::globalErrors().messageBox("Warning/Question", backupQuestion(spt.rec.BUPDATE, days),
+                                                kvr::Icon::Information, {"Yes", "No"}, 1);
+    if (answer != 1) return true;
+    const std::string backup = companionProgram("kvr99").string();
+    if (!exists(backup)) {
+      kvr::globalErrors().messageBox("",
+                                     "The Program (kvr99) to Backup the Data Tables\ndoes not exists in the "
+                                     "program Folder:\n" + companionFolder().string(),
+                                     kvr::Icon::None);
+      return true;
+    }
+    if (kvr::login::loggedOn().size() >= 2) {
+      kvr::globalErrors().messageBox("Warning",
+                                     "There is Other Network Users of the Program\n\n  They must First Exit the "
+                                     "Program before the\nBackup function can be Executed successfully.",
+                                     kvr::Icon::Information);
+      return true;
+    }
+    HandOver r = startAndHandOver(backup, {g.referenceSwitch(false), "/FCXJUPBL"});
+    if (r.accepted) return true;
+    kvr::globalErrors().messageBox("Warning", handOverFailure(r, "Backup"), kvr::Icon::Information);
+    return false;
+  } catch (const ProgramHalted&) {
+    halted_ = true;
+    return true;
+  }
 }
 
 void MainFrame::restorePosition() { kvr::ui::restoreGeometry(this, "Main"); }

@@ -81,6 +81,9 @@ class MainFrame : public QMainWindow {
   void buildStatusBar();
   void openTables();
   void closeDataTables();
+  // The frame's tables of the data set (herd and reference tables), closed
+  // while another data set is selected.
+  bool openDataTables(std::string* why);
   void reopenDataTables();
   void structureVersionCheck(const std::string& dataIni);
   void systemMenuState();
@@ -92,6 +95,9 @@ class MainFrame : public QMainWindow {
   template <class F>
   void guarded(F&& f);
   void halt();
+  // The backup reminder of the shut-down. False when a backup was asked for
+  // and kvr99 did not take it up (the operator was told).
+  bool offerBackup();
 
   std::unique_ptr<Context> ctx_;
   QMdiArea* mdi_ = nullptr;
@@ -106,6 +112,8 @@ class MainFrame : public QMainWindow {
   bool tablesOpened_ = false;
   bool windowOpened_ = false;
   bool shutDown_ = false;
+  bool backupOffered_ = false;
+  bool dataTablesOpen_ = false;
   bool halted_ = false;
   std::string previousProcedure_;
 };

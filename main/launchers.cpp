@@ -143,9 +143,10 @@ class Launcher : public kvr::ui::Window {
     char method = multiple_->isChecked() ? 'M' : 'S';
     auto args = restore_ ? restoreSwitches(method, g.referenceInDataFolder())
                          : backupSwitches(method, two_ && two_->isChecked() ? '2' : '1', g.referenceInDataFolder());
-    std::string why;
-    if (!startDetached(program, args, &why)) {
-      info("Warning", "The Program \"kvr99\" could not be started:\n" + why);
+    // The program ends itself only once kvr99 has taken the work.
+    HandOver r = startAndHandOver(program, args);
+    if (!r.accepted) {
+      info("Warning", handOverFailure(r, what));
       finish(kvr::ui::RequestCancelled);
       return;
     }

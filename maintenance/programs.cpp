@@ -1,20 +1,23 @@
 // The companion programs that the main program starts with command-line
 // switches: backup and restore (kvr99), table upgrade (kvr00) and the
-// utility program (kvru). Each reads its switches and answers through its
-// exit status.
+// utility program (kvru). Each reads its switches; the work itself is not
+// part of this installation yet, so each then refuses it with a message on
+// its standard error and a failing exit status, and the main program tells
+// the operator.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
-#include "kvr01.h"
+#include "maintenance/commandline.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "/B" || a == "/N" || a == "/S" || a == "/M1" || a == "/M2" || a == "/FCXJUPBL" || a == "/RESTORE") continue;
-    std::fprintf(stderr, "%s: unknown switch %s\n", KVR_PROGRAM_NAME, argv[i]);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string program = KVR_PROGRAM_NAME;
+  kvr::maintenance::CommandLine c = kvr::maintenance::parseCommandLine(program, args);
+  if (!c.valid()) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), c.error.c_str());
     return 2;
   }
-  std::printf("%s %s\n", KVR_PROGRAM_NAME, kvr::db::fcVersion().c_str());
-  return 0;
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), kvr::maintenance::notInstalledMessage(program).c_str());
+  return 1;
 }

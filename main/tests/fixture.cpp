@@ -63,7 +63,8 @@ void MainTest::TearDown() {
   fs::remove_all(root_, ec);
 }
 
-fs::path MainTest::fakeCompanions(const std::string& kvr00Script, const std::string& kvruScript) {
+fs::path MainTest::fakeCompanions(const std::string& kvr00Script, const std::string& kvruScript,
+                                  const std::string& kvr99Script) {
   fs::path dir = root_ / "bin";
   fs::create_directories(dir);
   auto write = [&](const char* name, const std::string& body) {
@@ -74,6 +75,7 @@ fs::path MainTest::fakeCompanions(const std::string& kvr00Script, const std::str
   };
   write("kvr00", kvr00Script);
   write("kvru", kvruScript);
+  write("kvr99", kvr99Script);
   setenv("KVR_COMPANION_FOLDER", dir.c_str(), 1);
   return dir;
 }

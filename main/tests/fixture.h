@@ -45,7 +45,8 @@ class MainTest : public ::testing::Test {
   fs::path root() const { return root_; }
   std::string data() const { return (program() / "DATA001").string(); }
   // Points the companion programs at a folder of the test's own.
-  fs::path fakeCompanions(const std::string& kvr00Script, const std::string& kvruScript = {});
+  fs::path fakeCompanions(const std::string& kvr00Script, const std::string& kvruScript = {},
+                          const std::string& kvr99Script = {});
 
   // A program started with the scripted login; the frame is opened (without
   // its event loop) when `frame` is set.

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -15,6 +17,7 @@
 
 #include <fstream>
 
+#include "core/inifile.h"
 #include "kvr01.h"
 #include "login/login.h"
 #include "login/procedures.h"
@@ -332,6 +335,154 @@ TEST_F(FrameTest, TheDataSetIsNotSwitchedWhileAWindowIsOpen) {
   kvr::procedures().remove("TestProcedure");
 }
 
+// A window that works on a herd table of the data set in use: it opens the
+// folder-path record when it opens and keeps the table open.
+void registerHerdWindow() {
+  kvr::procedures().add({"HerdWindow", "TEST", "Access", [](kvr::Context& ctx, const kvr::ProcedureCall&) -> QWidget* {
+                           auto& sdir = ctx.access<SDATA02A>();
+                           if (sdir.open() != kvr::Level::Benign) return nullptr;
+                           sdir.clearBuffer();
+                           sdir.set(-1);
+                           if (sdir.next() != kvr::Level::Benign) return nullptr;
+                           auto* w = new QWidget;
+                           w->setObjectName("herdWindow");
+                           w->setWindowTitle(QString::fromStdString(sdir.rec.SOCDIRIMP.utf8()));
+                           return w;
+                         }});
+}
+
+// Marks the folder-path record of the data set in use.
+void markFolderRecord(MainFrame& f, const std::string& mark) {
+  auto& sdir = f.context().access<SDATA02A>();
+  sdir.clearBuffer();
+  sdir.set(-1);
+  ASSERT_EQ(sdir.next(), kvr::Level::Benign);
+  sdir.rec.SOCDIRIMP.setUtf8(mark);
+  ASSERT_EQ(sdir.update(), kvr::Level::Benign);
+}
+
+// Opens the herd window, answers what its table holds, closes it again.
+std::string herdWindowSees(MainFrame& f) {
+  QWidget* w = f.startProcedure("HerdWindow", {});
+  if (!w) return "(not opened)";
+  std::string seen = w->windowTitle().toStdString();
+  f.mdiArea()->closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return seen;
+}
+
+// File, Select Herd/Data Set, choosing the data set named; with `add` the
+// data set is first added through the form with that folder.
+void selectThroughBrowse(MainFrame& f, const std::string& name, const std::string& add = {}) {
+  QTimer::singleShot(0, [&] {
+    QWidget* browse = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "SelectHerdDataset" && w->isVisible()) browse = w;
+    ASSERT_NE(browse, nullptr);
+    if (!add.empty()) {
+      QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == "EditDataSets" && w->isVisible()) {
+            w->findChild<QLineEdit*>("DSNAME")->setText(QString::fromStdString(name));
+            w->findChild<QLineEdit*>("DSDIRECTORY")->setText(QString::fromStdString(add));
+            w->findChild<QPushButton*>("ok")->click();
+          }
+      });
+      browse->findChild<QPushButton*>("insert")->click();
+    }
+    auto* list = browse->findChild<QTableWidget*>("list");
+    for (int r = 0; r < list->rowCount(); ++r)
+      if (list->item(r, 0)->text().toStdString() == name) list->selectRow(r);
+    browse->findChild<QPushButton*>("select")->click();
+  });
+  f.accepted(kvr::app::control::SelectDataSet);
+}
+
+TEST_F(FrameTest, SwitchingDataSetThereAndBackReopensEveryTable) {
+  firstStart();
+  registerHerdWindow();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  // The first data set's folder-path record, marked.
+  markFolderRecord(*f, "/first/import");
+  f->startUpChecks();  // reads herd and reference tables of the frame
+  EXPECT_EQ(herdWindowSees(*f), "/first/import");
+  const std::string second = (root() / "herds" / "DATA002").string();
+  selectThroughBrowse(*f, "Second Herd", second);
+  EXPECT_FALSE(f->halted());
+  ASSERT_EQ(kvr::Environment::instance().dataFolder(), second);
+  EXPECT_EQ(fileLines(program() / "KVR_PRG.INI"),
+            (std::vector<std::string>{"[DATASET]", "Herd=Second Herd", "DataPath=" + second, "LastUsed=2"}));
+  EXPECT_EQ(fileLines(fs::path(second) / "KVR-DATA.INI").back(), "Version=" + kvr::db::fcVersion());
+  EXPECT_NE(f->windowTitle().toStdString().find("Second Herd - " + second), std::string::npos);
+  // The second data set has its own tables, with their default records.
+  EXPECT_TRUE(fs::exists(fs::path(second) / "herd.db"));
+  EXPECT_NE(herdWindowSees(*f), "/first/import");
+  f->startUpChecks();
+  // And back to the first.
+  selectThroughBrowse(*f, "Not Defined");
+  EXPECT_FALSE(f->halted());
+  ASSERT_EQ(kvr::Environment::instance().dataFolder(), data());
+  EXPECT_EQ(fileLines(program() / "KVR_PRG.INI")[2], "DataPath=" + data());
+  EXPECT_EQ(herdWindowSees(*f), "/first/import");
+  f->startUpChecks();
+  // No failure was met on the way.
+  for (const auto& m : presenter_->messages()) EXPECT_EQ(m.title.find("Error"), std::string::npos) << m.text;
+  EXPECT_FALSE(shown("could not be opened"));
+  f->close();
+  EXPECT_FALSE(f->halted());
+  p->stop();
+  kvr::procedures().remove("HerdWindow");
+}
+
+TEST_F(FrameTest, ADataSetThatCannotBeOpenedLeavesTheProgramOnItsDataSet) {
+  firstStart();
+  registerHerdWindow();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  const std::string broken = (root() / "BROKEN").string();
+  fs::create_directories(broken);
+  // Its settings say it is at this version, but its herd database is not a
+  // database at all.
+  {
+    kvr::IniFile ini(fs::path(broken) / "KVR-DATA.INI");
+    ini.set("SYSTEM", "Version", kvr::db::fcVersion());
+    ASSERT_TRUE(ini.save());
+    std::ofstream(fs::path(broken) / "herd.db") << std::string(4096, 'x');
+  }
+  {
+    auto& sets = f->context().access<GDATA00A>();
+    sets.primeRecord();
+    sets.rec.DSNAME.setUtf8("Broken Herd");
+    sets.rec.DSDIRECTORY.setUtf8(broken);
+    ASSERT_EQ(sets.insert(), kvr::Level::Benign);
+  }
+  markFolderRecord(*f, "/kept");
+  const auto prgBefore = fileLines(program() / "KVR_PRG.INI");
+  const auto iniBefore = fileLines(fs::path(broken) / "KVR-DATA.INI");
+  const std::string title = f->windowTitle().toStdString();
+  presenter_->clear();
+  selectThroughBrowse(*f, "Broken Herd");
+  EXPECT_FALSE(f->halted());
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(shown("cannot be opened"));
+  EXPECT_TRUE(shown("The Herd/Data Set was not changed."));
+  EXPECT_EQ(kvr::Environment::instance().dataFolder(), data());
+  EXPECT_EQ(kvr::app::run().folders[2], data());
+  EXPECT_EQ(f->windowTitle().toStdString(), title);
+  EXPECT_EQ(fileLines(program() / "KVR_PRG.INI"), prgBefore);
+  EXPECT_EQ(fileLines(fs::path(broken) / "KVR-DATA.INI"), iniBefore);
+  // The program goes on with the tables of its data set.
+  EXPECT_EQ(herdWindowSees(*f), "/kept");
+  f->startUpChecks();
+  f->close();
+  EXPECT_FALSE(f->halted());
+  p->stop();
+  kvr::procedures().remove("HerdWindow");
+}
+
 TEST_F(FrameTest, SelectingANewDataSetCreatesAndUpgradesItsFolder) {
   firstStart();
   script_->logins.push_back({"ANNA", "secret-pass"});
@@ -358,21 +509,35 @@ TEST_F(FrameTest, AFailingUpgradeKeepsTheDataSetInUse) {
   firstStart();
   script_->logins.push_back({"ANNA", "secret-pass"});
   auto p = startProgram();
-  fakeCompanions("exit 3");
+  fakeCompanions("echo \"$KVR_DATA_FOLDER $1\" > " + (root() / "kvr00.seen").string() + "; exit 3");
+  // A folder with tables of its own and no settings: an old data set.
   std::string folder = (root() / "DATA003").string();
   fs::create_directories(folder);
+  fs::copy_file(fs::path(data()) / "herd.db", fs::path(folder) / "herd.db");
+  const auto prgBefore = fileLines(program() / "KVR_PRG.INI");
   ASSERT_FALSE(kvr::app::ApplyDataSet(3, "Third Herd", folder));
   EXPECT_TRUE(shown("ended with exit status 3"));
+  // The upgrade was run on the chosen folder, not on the one in use.
+  EXPECT_EQ(fileLines(root() / "kvr00.seen"), std::vector<std::string>{folder + " /S\n"});
   EXPECT_EQ(kvr::Environment::instance().dataFolder(), data());
-  EXPECT_EQ(fileLines(program() / "KVR_PRG.INI")[2], "DataPath=" + data());
-  EXPECT_EQ(fileLines(fs::path(folder) / "KVR-DATA.INI").back(), "Version=V0.0");
+  EXPECT_EQ(fileLines(program() / "KVR_PRG.INI"), prgBefore);
+  EXPECT_FALSE(fs::exists(fs::path(folder) / "KVR-DATA.INI"));
   p->frame()->close();
   p->stop();
 }
 
+// The data set of the first start, with its version set back to an older one.
+void setDataVersion(const fs::path& dataFolder, const std::string& version) {
+  kvr::IniFile ini(dataFolder / "KVR-DATA.INI");
+  ASSERT_TRUE(ini.set("SYSTEM", "Version", version));
+  ASSERT_TRUE(ini.save());
+}
+
 TEST_F(FrameTest, AFailingUpgradeAtStartStopsTheProgramAndRecordsNothing) {
+  firstStart();
+  setDataVersion(data(), "");
   fakeCompanions("echo upgrade failed; exit 3");
-  script_->supervisors.push_back({"ANNA", "Anna Smit", "secret-pass"});
+  script_->logins.push_back({"ANNA", "secret-pass"});
   auto p = startProgram();
   EXPECT_TRUE(p->frame()->halted());
   EXPECT_FALSE(p->frame()->isVisible());
@@ -384,8 +549,10 @@ TEST_F(FrameTest, AFailingUpgradeAtStartStopsTheProgramAndRecordsNothing) {
 }
 
 TEST_F(FrameTest, AMissingUpgradeProgramIsTold) {
+  firstStart();
+  setDataVersion(data(), "V3.0");
   fakeCompanions("");
-  script_->supervisors.push_back({"ANNA", "Anna Smit", "secret-pass"});
+  script_->logins.push_back({"ANNA", "secret-pass"});
   auto p = startProgram();
   EXPECT_TRUE(p->frame()->halted());
   EXPECT_TRUE(shown("to Upgrade the Data Tables\ndoes not exists in the program Folder:"));
@@ -443,12 +610,14 @@ TEST_F(FrameTest, ABackupLaunchEndsTheProgramOnTheNextTick) {
   EXPECT_EQ(kvr::app::run().terminate, 0);
   kvr::login::logout(other);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  // Alone: kvr99 is started and the program ends itself.
+  // Alone: kvr99 is started, takes the work, and the program ends itself.
+  fakeCompanions("exit 0", {}, "echo \"$@\" > " + (root() / "kvr99.args").string() + "; echo ACCEPTED; sleep 1");
   f->accepted(kvr::app::control::ToolBackup);
   launcher = f->findChild<QWidget*>("CreateVELDRABackup");
   ASSERT_NE(launcher, nullptr);
   launcher->findChild<QPushButton*>("go")->click();
   EXPECT_EQ(kvr::app::run().terminate, 1);
+  EXPECT_EQ(fileLines(root() / "kvr99.args"), std::vector<std::string>{"/S /S1 /FCXJUPBL\n"});
   f->timerTick();
   EXPECT_FALSE(f->isVisible());
   EXPECT_TRUE(kvr::login::loggedOn().empty());

@@ -46,6 +46,7 @@ void Connection::refresh() {
   std::uint64_t g = Environment::instance().generation();
   if (g == generation_ || depth_ > 0) return;
   generation_ = g;
+  bool released = false;
   for (auto it = attached_.begin(); it != attached_.end();) {
     const std::string& schema = it->first;
     Placement p = schema == "dat" ? Placement::Data
@@ -53,16 +54,31 @@ void Connection::refresh() {
                   : schema == "wrk" ? Placement::Work
                                     : Placement::General;
     std::string path = Environment::instance().databasePath(p, schema == "own");
-    if (path != it->second) {
+    if (path == it->second) {
+      ++it;
+      continue;
+    }
+    if (!released) {
+      // A statement still stepping (a reading position of any table) keeps
+      // every attached database in its read transaction, and a database in
+      // a transaction cannot be detached: reset them all. The reading
+      // positions find their place again from their buffers.
       for (auto& [sql, st] : statements_) sqlite3_finalize(st);
       statements_.clear();
-      sqlite3_exec(db_, ("DETACH DATABASE " + schema).c_str(), nullptr, nullptr, nullptr);
-      for (auto t = tables_.begin(); t != tables_.end();)
-        t = t->rfind(schema + ".", 0) == 0 ? tables_.erase(t) : std::next(t);
-      it = attached_.erase(it);
-    } else {
-      ++it;
+      for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        if (sqlite3_stmt_busy(st)) sqlite3_reset(st);
+      ++writes_;
+      released = true;
     }
+    if (sqlite3_exec(db_, ("DETACH DATABASE " + schema).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      // Still in use: schemaFor() refuses the old database; look again next time.
+      generation_ = 0;
+      ++it;
+      continue;
+    }
+    for (auto t = tables_.begin(); t != tables_.end();)
+      t = t->rfind(schema + ".", 0) == 0 ? tables_.erase(t) : std::next(t);
+    it = attached_.erase(it);
   }
 }
 
@@ -74,8 +90,13 @@ std::string Connection::schemaFor(const TableDef& def, std::string* problem) {
     if (problem) *problem = "not a keyed table";
     return {};
   }
-  if (attached_.count(schema)) return schema;
   std::string path = Environment::instance().databasePath(t.placement, t.owner);
+  if (auto it = attached_.find(schema); it != attached_.end()) {
+    // Inside a transaction the database it began on stays.
+    if (it->second == path || depth_ > 0) return schema;
+    if (problem) *problem = "the tables of " + it->second + " are still in use";
+    return {};
+  }
   if (path.empty()) {
     if (problem) *problem = "no folder is set for this table";
     return {};

@@ -126,17 +126,27 @@ std::string Environment::fileName(Placement a, int element) const {
   return {};
 }
 
+const char* Environment::databaseFileName(Placement p, bool owner) {
+  switch (p) {
+    case Placement::Data: return "herd.db";
+    case Placement::General: return owner ? "general-owner.db" : "general.db";
+    case Placement::Reference: return "reference.db";
+    case Placement::Work: return "work.db";
+    default: return "";
+  }
+}
+
 std::string Environment::databasePath(Placement p, bool owner) const {
   std::lock_guard<std::mutex> lock(mutex_);
   namespace fs = std::filesystem;
-  auto in = [](const std::string& folder, const char* name) {
-    return folder.empty() ? std::string() : (fs::path(folder) / name).string();
+  auto in = [p, owner](const std::string& folder) {
+    return folder.empty() ? std::string() : (fs::path(folder) / databaseFileName(p, owner)).string();
   };
   switch (p) {
-    case Placement::Data: return in(data_, "herd.db");
-    case Placement::General: return in(program_, owner ? "general-owner.db" : "general.db");
-    case Placement::Reference: return in(reference_.empty() ? program_ : reference_, "reference.db");
-    case Placement::Work: return work_.empty() ? in(program_, "work.db") : work_;
+    case Placement::Data: return in(data_);
+    case Placement::General: return in(program_);
+    case Placement::Reference: return in(reference_.empty() ? program_ : reference_);
+    case Placement::Work: return work_.empty() ? in(program_) : work_;
     default: return {};
   }
 }

@@ -47,6 +47,8 @@ class Environment {
   // The database file that holds the tables of a placement (keyed tables
   // only). `owner` picks the encrypted database of the general tables.
   std::string databasePath(Placement placement, bool owner) const;
+  // The name of that database file within its folder ("herd.db", ...).
+  static const char* databaseFileName(Placement placement, bool owner);
 
   // Changes whenever a folder or database changes, so that open connections
   // know that they must attach their databases again.

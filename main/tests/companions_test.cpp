@@ -1,0 +1,224 @@
+// The companion programs as the main program meets them: every command line
+// the program sends is one the companions read, the companions that are not
+// part of this installation refuse their work with a message and a failing
+// exit status, and the program tells the operator and stays open.
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+
+#include <fstream>
+
+#include "core/inifile.h"
+#include "kvr01.h"
+#include "login/login.h"
+#include "main/companions.h"
+#include "main/datasets.h"
+#include "main/globals.h"
+#include "main/launchers.h"
+#include "main/menu.h"
+#include "main/tests/fixture.h"
+#include "maintenance/commandline.h"
+#include "table/environment.h"
+#include "tables/GDATA03A.h"
+
+namespace kvrtest {
+namespace {
+
+using kvr::maintenance::parseCommandLine;
+using kvr::maintenance::Work;
+
+// Every command line of the main program, for both placements of the
+// reference tables.
+struct Sent {
+  std::string program;
+  std::vector<std::string> args;
+  Work work;
+};
+std::vector<Sent> everyCommandLine() {
+  std::vector<Sent> out;
+  for (int counter : {3, 4}) {
+    auto& g = kvr::app::run();
+    g.currentCounter = counter;
+    const bool inData = g.referenceInDataFolder();
+    for (bool afterSelection : {false, true}) {
+      out.push_back({"kvr00", {g.referenceSwitch(afterSelection)}, Work::Upgrade});
+      out.push_back({"kvru", {g.referenceSwitch(afterSelection)}, Work::DataUpgrade});
+    }
+    // The backup offered at shut-down.
+    out.push_back({"kvr99", {g.referenceSwitch(false), "/FCXJUPBL"}, Work::Backup});
+    for (char method : {'S', 'M'}) {
+      for (char size : {'1', '2'}) out.push_back({"kvr99", kvr::app::backupSwitches(method, size, inData), Work::Backup});
+      out.push_back({"kvr99", kvr::app::restoreSwitches(method, inData), Work::Restore});
+    }
+  }
+  kvr::app::resetRun();
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string s;
+  for (const auto& a : args) s += (s.empty() ? "" : " ") + a;
+  return s;
+}
+
+TEST(CompanionCommandLine, EveryFormTheProgramSendsIsRead) {
+  for (const Sent& s : everyCommandLine()) {
+    SCOPED_TRACE(s.program + " " + joined(s.args));
+    auto c = parseCommandLine(s.program, s.args);
+    EXPECT_TRUE(c.valid()) << c.error;
+    EXPECT_EQ(c.work, s.work);
+  }
+  // The switches are read, not just let through.
+  auto backup = parseCommandLine("kvr99", {"/B", "/M2", "/FCXJUPBL"});
+  EXPECT_TRUE(backup.referenceInDataFolder);
+  EXPECT_EQ(backup.method, 'M');
+  EXPECT_EQ(backup.size, '2');
+  auto restore = parseCommandLine("kvr99", {"/S", "/M", "/RESTORE"});
+  EXPECT_FALSE(restore.referenceInDataFolder);
+  EXPECT_EQ(restore.method, 'M');
+}
+
+TEST(CompanionCommandLine, ACommandLineNotOfTheProgramIsRefused) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> bad = {
+      {"kvr00", {}},
+      {"kvr00", {"/X"}},
+      {"kvr00", {"/N", "/B"}},
+      {"kvru", {"/FCXJUPBL"}},
+      {"kvr99", {"/S"}},
+      {"kvr99", {"/S", "/S3", "/FCXJUPBL"}},
+      {"kvr99", {"/S", "/M1", "/RESTORE"}},
+      {"kvr99", {"/S", "/RESTORE"}},
+      {"kvr99", {"/S", "/S1", "/S2", "/FCXJUPBL"}},
+      {"kvr99", {"/S", "/S1"}},
+  };
+  for (const auto& [program, args] : bad) {
+    SCOPED_TRACE(program + " " + joined(args));
+    auto c = parseCommandLine(program, args);
+    EXPECT_FALSE(c.valid());
+    EXPECT_EQ(c.work, Work::None);
+  }
+}
+
+// The companion programs of this build, run as the main program runs them.
+TEST(CompanionPrograms, EachRefusesTheWorkWithAMessageAndAFailingStatus) {
+  app();
+  for (const Sent& s : everyCommandLine()) {
+    SCOPED_TRACE(s.program + " " + joined(s.args));
+    QProcess p;
+    QStringList args;
+    for (const auto& a : s.args) args << QString::fromStdString(a);
+    p.start(QString::fromStdString(std::string(KVR_COMPANIONS) + "/" + s.program), args);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);  // read, then refused (2 would be a bad command line)
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    EXPECT_NE(p.readAllStandardError().toStdString().find("is not part of this installation"), std::string::npos);
+  }
+}
+
+class CompanionFailureTest : public MainTest {
+ protected:
+  // A data folder whose tables were made by an older version of the program.
+  void makeOlder() {
+    kvr::IniFile ini(fs::path(data()) / "KVR-DATA.INI");
+    ini.set("SYSTEM", "Version", "V3.0");
+    ASSERT_TRUE(ini.save());
+    ASSERT_TRUE(fs::exists(fs::path(data()) / "herd.db"));
+  }
+  std::string storedVersion() {
+    kvr::IniFile ini(fs::path(data()) / "KVR-DATA.INI");
+    return ini.getString("SYSTEM", "Version", "");
+  }
+};
+
+TEST_F(CompanionFailureTest, AnUpgradeThatDidNotRunRecordsNoVersion) {
+  firstStart();
+  makeOlder();
+  // The table-upgrade program of this build refuses: the data set is not
+  // opened, and the version stays the old one.
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  EXPECT_TRUE(p->frame()->halted());
+  EXPECT_TRUE(shown("The Program (kvr00) to Upgrade the Data Tables ended with exit status 1"));
+  EXPECT_TRUE(shown("The table-upgrade program is not part of this installation"));
+  EXPECT_EQ(storedVersion(), "V3.0");
+  p->stop();
+  // Selecting that data set from another one fails the same way.
+  {
+    kvr::IniFile ini(fs::path(data()) / "KVR-DATA.INI");
+    ini.set("SYSTEM", "Version", kvr::db::fcVersion());
+    ASSERT_TRUE(ini.save());
+  }
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  p = startProgram();
+  ASSERT_FALSE(p->frame()->halted());
+  const std::string other = (root() / "OLD").string();
+  fs::create_directories(other);
+  fs::copy_file(fs::path(data()) / "herd.db", fs::path(other) / "herd.db");
+  {
+    kvr::IniFile ini(fs::path(other) / "KVR-DATA.INI");
+    ini.set("SYSTEM", "Version", "V3.0");
+    ASSERT_TRUE(ini.save());
+  }
+  presenter_->clear();
+  EXPECT_FALSE(kvr::app::ApplyDataSet(5, "Old Herd", other));
+  EXPECT_TRUE(shown("ended with exit status 1"));
+  EXPECT_TRUE(shown("The Herd/Data Set was not changed."));
+  kvr::IniFile ini(fs::path(other) / "KVR-DATA.INI");
+  EXPECT_EQ(ini.getString("SYSTEM", "Version", ""), "V3.0");
+  EXPECT_EQ(kvr::Environment::instance().dataFolder(), data());
+  p->frame()->close();
+  p->stop();
+}
+
+TEST_F(CompanionFailureTest, ABackupThatIsNotTakenUpIsToldAndTheProgramStaysOpen) {
+  firstStart();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  kvr::app::MainFrame* f = p->frame();
+  for (int control : {kvr::app::control::BackupTables, kvr::app::control::RestoreTables}) {
+    SCOPED_TRACE(control);
+    presenter_->clear();
+    f->accepted(control);
+    QWidget* launcher = f->findChild<QWidget*>(control == kvr::app::control::BackupTables ? "CreateVELDRABackup"
+                                                                                            : "RestoreVELDRATables");
+    ASSERT_NE(launcher, nullptr);
+    launcher->findChild<QPushButton*>("go")->click();
+    // The operator is told how kvr99 ended and what it wrote.
+    EXPECT_TRUE(shown("ended with exit status 1"));
+    EXPECT_TRUE(shown("The backup and restore program is not part of this installation"));
+    EXPECT_TRUE(shown("the program stays open"));
+    EXPECT_EQ(kvr::app::run().terminate, 0);
+    f->timerTick();
+    EXPECT_TRUE(f->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The backup offered when the frame closes: refused by kvr99, so the
+  // frame stays open; without the backup it closes.
+  {
+    auto& spt = f->context().access<kvr::db::GDATA03A>();
+    spt.clearBuffer();
+    spt.set(-1);
+    ASSERT_EQ(spt.next(), kvr::Level::Benign);
+    spt.rec.BUPDATE = kvr::today() - 30;
+    spt.rec.BUPINTVAL = 6;
+    ASSERT_EQ(spt.update(), kvr::Level::Benign);
+  }
+  presenter_->clear();
+  presenter_->queueAnswer(1);  // Yes, a backup
+  f->close();
+  EXPECT_TRUE(shown("Do You want to Create a new Backup?"));
+  EXPECT_TRUE(shown("The Program (kvr99) to Backup the Data Tables ended with exit status 1"));
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_FALSE(kvr::login::loggedOn().empty());
+  presenter_->queueAnswer(2);  // No
+  f->close();
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_TRUE(kvr::login::loggedOn().empty());
+  p->stop();
+}
+
+}  // namespace
+}  // namespace kvrtest
