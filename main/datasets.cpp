@@ -55,6 +55,18 @@ void warn(const std::string& title, const std::string& text) {
   kvr::globalErrors().messageBox(title, text, kvr::Icon::Information);
 }
 
+// A window of its own opens in the middle of the window it was called from
+// (a place kept from an earlier use is restored after this).
+void centreOnParent(QWidget* w) {
+  QWidget* parent = w->parentWidget();
+  if (!parent) return;
+  w->adjustSize();
+  QRect area = parent->window()->frameGeometry();
+  QRect r = w->frameGeometry();
+  r.moveCenter(area.center());
+  w->move(r.topLeft());
+}
+
 std::string programIni() { return programIniPath(kvr::app::run().folders[1], workstationFolder()).string(); }
 
 // The date of the running program's file and its time, as dd/mm/yyyy hh:mm.
@@ -260,6 +272,8 @@ class DataSetForm : public kvr::ui::Window {
     name_->setObjectName("DSNAME");
     folder_ = new QLineEdit;
     folder_->setObjectName("DSDIRECTORY");
+    // Wide enough for the whole folder (64 characters).
+    folder_->setMinimumWidth(folder_->fontMetrics().horizontalAdvance(QString(64, QChar('x'))) + 16);
     f->addRow("Data Set Name .:", name_);
     f->addRow("Data Set Folder .:", folder_);
     tabs->addTab(general, "General");
@@ -307,6 +321,7 @@ class DataSetForm : public kvr::ui::Window {
       name_->setText(q(sets.rec.DSNAME.utf8()));
       folder_->setText(q(sets.rec.DSDIRECTORY.utf8()));
     }
+    centreOnParent(this);
     return true;
   }
   bool closing(int) override {
@@ -416,6 +431,7 @@ class DataSetBrowse : public kvr::ui::Window {
     opened_ = true;
     refresh();
     applyLevel();
+    centreOnParent(this);
     return true;
   }
   void rightsRead() override { applyLevel(); }

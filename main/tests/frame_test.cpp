@@ -483,6 +483,54 @@ TEST_F(FrameTest, ADataSetThatCannotBeOpenedLeavesTheProgramOnItsDataSet) {
   kvr::procedures().remove("HerdWindow");
 }
 
+TEST_F(FrameTest, TheDataSetWindowsOpenOverTheirCallerWithTheDefaultFolder) {
+  firstStart();
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  MainFrame* f = p->frame();
+  f->move(200, 150);
+  QWidget* browseSeen = nullptr;
+  QWidget* browseParent = nullptr;
+  QWidget* formParent = nullptr;
+  QPoint browseCentre, formCentre, frameCentre;
+  std::string folder;
+  int fieldWidth = 0, textWidth = 0;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "SelectHerdDataset" && w->isVisible()) browseSeen = w;
+    if (!browseSeen) return;
+    browseParent = browseSeen->parentWidget();
+    browseCentre = browseSeen->frameGeometry().center();
+    frameCentre = f->frameGeometry().center();
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "EditDataSets" && w->isVisible()) {
+          formParent = w->parentWidget();
+          formCentre = w->frameGeometry().center();
+          auto* edit = w->findChild<QLineEdit*>("DSDIRECTORY");
+          folder = edit->text().toStdString();
+          fieldWidth = edit->width();
+          textWidth = edit->fontMetrics().horizontalAdvance(QString(64, 'x'));
+          w->findChild<QPushButton*>("cancel")->click();
+        }
+    });
+    browseSeen->findChild<QPushButton*>("insert")->click();
+    browseSeen->findChild<QPushButton*>("close")->click();
+  });
+  f->accepted(kvr::app::control::SelectDataSet);
+  ASSERT_NE(browseSeen, nullptr);
+  EXPECT_EQ(browseParent, f);
+  EXPECT_EQ(formParent, browseSeen);
+  EXPECT_LE((browseCentre - frameCentre).manhattanLength(), 8);
+  EXPECT_LE((formCentre - browseCentre).manhattanLength(), 8);
+  // The new data set's folder: "DATA" in the program folder, in a field that
+  // shows a folder of the full 64 characters.
+  EXPECT_EQ(folder, (program() / "DATA").string());
+  EXPECT_GE(fieldWidth, textWidth);
+  f->close();
+  p->stop();
+}
+
 TEST_F(FrameTest, SelectingANewDataSetCreatesAndUpgradesItsFolder) {
   firstStart();
   script_->logins.push_back({"ANNA", "secret-pass"});
