@@ -130,12 +130,18 @@ void removeRunRegistration(Context& ctx, std::uint32_t number) {
   if (number == 0) return;
   auto& log = ctx.access<GDATA00B>();
   if (!log.isOpen()) return;
-  log.clearBuffer();
-  log.rec.WFNUMB = number;
-  if (log.tryFetch(GDATA00B::WFNUMBK) != Level::Benign || log.rec.WFNUMB != number) return;
-  if (log.tryDeleteRecord() != Level::Benign)
-    GLOBALERRORHANDLER(ctx, "Main", 23, 1, log.errorCode() ? log.errorCode() : -999, log.displayName(),
-                       log.errorText(), "Unable to remove Work File Log record");
+  // Another station may hold the log a while or have touched the record
+  // (its clean-up): read it again and try once more before telling.
+  for (int attempt = 0;; ++attempt) {
+    log.clearBuffer();
+    log.rec.WFNUMB = number;
+    if (log.tryFetch(GDATA00B::WFNUMBK) != Level::Benign || log.rec.WFNUMB != number) return;
+    if (log.tryDeleteRecord() == Level::Benign) return;
+    bool again = log.errorCode() == errc::Locked || log.errorCode() == errc::RecordChanged;
+    if (!again || attempt == 2) break;
+  }
+  GLOBALERRORHANDLER(ctx, "Main", 23, 1, log.errorCode() ? log.errorCode() : -999, log.displayName(), log.errorText(),
+                     "Unable to remove Work File Log record");
 }
 
 void removeRunWorkTables(const RunRegistration& run) {

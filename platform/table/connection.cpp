@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 #include "table/environment.h"
@@ -26,10 +28,16 @@ const char* schemaName(Placement p, bool owner) {
 
 }  // namespace
 
+namespace {
+
+bool busy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+
+}  // namespace
+
 Connection::Connection() {
   sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kWriteWaitMs);
   generation_ = Environment::instance().generation();
 }
 
@@ -187,15 +195,17 @@ int Connection::ensureTable(const TableDef& def, bool create, std::string* probl
       tables_.insert(id);
       return errc::None;
     }
-    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_busy_timeout(db_, 2 * kWriteWaitMs);
     // A deferred transaction takes the write lock of this table's database
     // only, not of every attached one.
     std::string all = "BEGIN;";
     for (auto& s : shapeOf(t).createStatements(t, schema)) all += s + ";";
     all += "COMMIT;";
     char* err = nullptr;
-    if (sqlite3_exec(db_, all.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-      if (problem) *problem = err ? err : lastError();
+    int rc = sqlite3_exec(db_, all.c_str(), nullptr, nullptr, &err);
+    sqlite3_busy_timeout(db_, kWriteWaitMs);
+    if (rc != SQLITE_OK) {
+      if (problem) *problem = busy(rc) ? kLockedText : err ? err : lastError();
       sqlite3_free(err);
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return errc::CreateFailed;
@@ -235,15 +245,50 @@ int Connection::begin(int seconds, std::string* problem) {
     return errc::TransactionActive;
   }
   refresh();
-  sqlite3_busy_timeout(db_, seconds * 1000);
-  if (exec("BEGIN IMMEDIATE", problem) != SQLITE_OK) {
-    sqlite3_busy_timeout(db_, 5000);
+  // BEGIN IMMEDIATE takes the write lock of every attached database, one
+  // after the other. Each try waits a little; between tries every lock is let
+  // go, so two stations that took their databases in another order never
+  // wait on each other until the time-out.
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::seconds(std::max(seconds, 0));
+  int rc = SQLITE_OK;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    sqlite3_busy_timeout(db_, static_cast<int>(std::clamp<long long>(left, 0, 250)));
+    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (!busy(rc) || Clock::now() >= deadline) break;
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A pause of a few milliseconds that differs between stations.
+    thread_local std::minstd_rand pause(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + pause() % 12));
+  }
+  sqlite3_busy_timeout(db_, kWriteWaitMs);
+  if (rc != SQLITE_OK) {
+    if (problem) *problem = busy(rc) ? kLockedText : lastError();
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return errc::Locked;
   }
-  sqlite3_busy_timeout(db_, 5000);
   depth_ = 1;
   return errc::None;
 }
+
+int Connection::stepWrite(sqlite3_stmt* st) {
+  // The busy handler waits for the lock; a write that is refused all the
+  // same (the database was being recovered, a lock taken in another order)
+  // is tried again until the time-out. Inside a transaction the locks are
+  // held already.
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::milliseconds(kWriteWaitMs);
+  int rc = sqlite3_step(st);
+  while (busy(rc) && depth_ == 0 && Clock::now() < deadline) {
+    sqlite3_reset(st);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    rc = sqlite3_step(st);
+  }
+  return rc;
+}
+
+bool Connection::isBusy(int rc) { return busy(rc); }
 
 int Connection::commit(std::string* problem) {
   if (depth_ == 0) return errc::None;

@@ -41,8 +41,16 @@ class Connection {
   sqlite3_stmt* prepare(const std::string& sql, std::string* problem = nullptr);
   // Runs a statement without results.
   int exec(const std::string& sql, std::string* problem = nullptr);
+  // Steps a writing statement outside a transaction, waiting up to
+  // kWriteWaitMs for the lock; answers the driver's result.
+  int stepWrite(sqlite3_stmt* st);
+  // Whether a driver result means that the lock was not granted.
+  static bool isBusy(int rc);
+  // How long a write outside a transaction waits for its lock.
+  static constexpr int kWriteWaitMs = 5000;
 
-  // Transactions. begin() waits at most `seconds` for the write lock.
+  // Transactions. begin() waits at most `seconds` for the write lock; when it
+  // is not granted it answers Locked with kLockedText in *problem.
   int begin(int seconds, std::string* problem);
   int commit(std::string* problem);
   void rollback();

@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -47,7 +48,12 @@ bool isUniqueViolation(int rc) {
 
 void setExclusiveWorkTables(bool on) { exclusiveWorkTables = on; }
 
-// The reading position of a file manager.
+// The reading position of a file manager: the key values and the row
+// identity of the record read last. No statement stays running between two
+// calls (a running statement would hold the database's read snapshot, and the
+// next write of the context could then not wait for its lock): each read
+// seeks again from the position and takes a few records ahead, which are
+// dropped as soon as the context writes or the direction changes.
 struct FileManager::Cursor {
   int key = -1;
   int fixed = 0;                        // components fixed by setRange
@@ -56,9 +62,29 @@ struct FileManager::Cursor {
   std::vector<std::uint8_t> posBuf;     // key values of the position
   std::int64_t posRid = 0;
   bool forward = true;
-  sqlite3_stmt* st = nullptr;
-  std::uint64_t writes = 0;
+  // Records read ahead, in reading order.
+  struct Row {
+    std::int64_t rid = 0, ver = 0;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> memos;
+  };
+  std::vector<Row> ahead;
+  std::size_t aheadCount = 0, aheadNext = 0;
+  std::size_t batch = 0;                // records to take on the next seek
+  std::uint64_t writes = 0;             // the connection's writes when read ahead
   std::map<std::string, sqlite3_stmt*> statements;
+  // The statement of each kind of seek (key, fixed components, from a
+  // position, forwards) with what it binds: (column, from the range values),
+  // column -1 for the row identity.
+  struct Plan {
+    sqlite3_stmt* st = nullptr;
+    std::vector<std::pair<int, bool>> binds;
+  };
+  std::map<std::array<int, 4>, Plan> plans;
+  void drop() {
+    aheadCount = aheadNext = 0;
+    batch = 0;
+  }
   ~Cursor() {
     for (auto& [sql, s] : statements) sqlite3_finalize(s);
   }
@@ -217,10 +243,7 @@ void FileManager::discardOutput() {
 }
 
 void FileManager::resetCursor() {
-  if (cursor_ && cursor_->st) {
-    sqlite3_reset(cursor_->st);
-    cursor_->st = nullptr;
-  }
+  if (cursor_) cursor_->drop();
 }
 
 std::string FileManager::keyDescription(int key) const {
@@ -334,15 +357,34 @@ int FileManager::step(bool forward) {
     return setError(code, problem);
   }
   Connection& conn = ctx_.connection();
+  if (c.forward != forward || c.writes != conn.writes()) c.drop();
+  if (c.aheadNext >= c.aheadCount) {
+    int code = readAhead(forward);
+    if (code != errc::None) return Level::Notify;
+    if (c.aheadCount == 0) return setError(errc::RecordNotAvailable, "Record Not Available");
+  }
+  Cursor::Row& r = c.ahead[c.aheadNext++];
+  std::memcpy(buf_.data(), r.bytes.data(), buf_.size());
+  memos_ = r.memos;
+  rid_ = r.rid;
+  ver_ = r.ver;
+  c.havePos = true;
+  c.posBuf.assign(buf_.begin(), buf_.end());
+  c.posRid = rid_;
+  return setError(errc::None, {});
+}
+
+int FileManager::readAhead(bool forward) {
+  Cursor& c = *cursor_;
+  Connection& conn = ctx_.connection();
   const TableDef& b = base();
-  if (c.st && (c.forward != forward || c.writes != conn.writes())) resetCursor();
-  if (!c.st) {
-    // Read backwards from values set with setFrom: the records with those
-    // values come first.
-    std::int64_t posRid = c.posRid == 0 && !forward ? INT64_MAX : c.posRid;
-    const SqlShape& s = shapeOf(b);
+  c.aheadCount = c.aheadNext = 0;
+  const SqlShape& s = shapeOf(b);
+  Cursor::Plan& plan = c.plans[{c.key, c.fixed, c.havePos ? 1 : 0, forward ? 1 : 0}];
+  if (!plan.st) {
     std::string where, order;
-    std::vector<std::pair<int, bool>> binds;  // (column index or -1 for rid, from range buffer)
+    std::vector<std::pair<int, bool>>& binds = plan.binds;
+    binds.clear();
     std::vector<int> cols;
     std::vector<bool> desc;
     if (c.key >= 0 && c.key < b.keyCount) {
@@ -423,18 +465,26 @@ int FileManager::step(bool forward) {
     }
     if (s.owned) terms.push_back("\"_owner\"=:owner");  // last: after every numbered value
     for (auto& t : terms) where += (where.empty() ? " WHERE " : " AND ") + t;
-    std::string sql = "SELECT " + s.selectList + " FROM " + conn.qualified(b) + where + " ORDER BY " + order;
+    std::string sql =
+        "SELECT " + s.selectList + " FROM " + conn.qualified(b) + where + " ORDER BY " + order + " LIMIT :limit";
     sqlite3_stmt*& st = c.statements[sql];
     if (!st && sqlite3_prepare_v2(conn.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
       std::string e = conn.lastError();
       c.statements.erase(sql);
-      return setError(errc::AccessDenied, e);
+      return setError(errc::AccessDenied, e), errc::AccessDenied;
     }
+    plan.st = st;
+  }
+  {
+    sqlite3_stmt* st = plan.st;
+    // Read backwards from values set with setFrom: the records with those
+    // values come first.
+    std::int64_t posRid = c.posRid == 0 && !forward ? INT64_MAX : c.posRid;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (!c.havePos) c.posBuf.assign(buf_.size(), 0);
     int idx = 1;
-    for (auto& [col, fromRange] : binds) {
+    for (auto& [col, fromRange] : plan.binds) {
       if (col < 0) sqlite3_bind_int64(st, idx++, posRid);
       else {
         const auto& sc = s.columns[col];
@@ -442,25 +492,29 @@ int FileManager::step(bool forward) {
       }
     }
     bindOwner(st);
-    c.st = st;
+    // A few records first, more once the caller reads on.
+    c.batch = c.batch == 0 ? 16 : 64;
+    sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":limit"), static_cast<std::int64_t>(c.batch));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      if (c.ahead.size() <= c.aheadCount) c.ahead.emplace_back();
+      Cursor::Row& r = c.ahead[c.aheadCount++];
+      r.rid = sqlite3_column_int64(st, 0);
+      r.ver = sqlite3_column_int64(st, 1);
+      r.bytes.assign(buf_.begin(), buf_.end());
+      r.memos.assign(memos_.size(), std::string());
+      readRow(st, b, r.bytes.data(), &r.memos);
+    }
+    std::string problem = rc == SQLITE_DONE ? std::string() : conn.lastError();
+    sqlite3_reset(st);
     c.forward = forward;
     c.writes = conn.writes();
+    if (rc != SQLITE_DONE) {
+      c.drop();
+      return setError(errc::AccessDenied, problem), errc::AccessDenied;
+    }
   }
-  int rc = sqlite3_step(c.st);
-  if (rc == SQLITE_ROW) {
-    rid_ = sqlite3_column_int64(c.st, 0);
-    ver_ = sqlite3_column_int64(c.st, 1);
-    readRow(c.st, b, buf_.data(), &memos_);
-    c.havePos = true;
-    c.posBuf.assign(buf_.begin(), buf_.end());
-    c.posRid = rid_;
-    return setError(errc::None, {});
-  }
-  resetCursor();
-  if (rc == SQLITE_DONE) {
-    return setError(errc::RecordNotAvailable, "Record Not Available");
-  }
-  return setError(errc::AccessDenied, conn.lastError());
+  return errc::None;
 }
 
 std::int64_t FileManager::records() {
@@ -642,7 +696,7 @@ int FileManager::doInsert(bool handle) {
   if (!st) return setError(errc::AccessDenied, problem);
   bindRecord(st, b, buf_.data(), memos_);
   bindOwner(st);
-  int rc = sqlite3_step(st);
+  int rc = conn.stepWrite(st);
   sqlite3_reset(st);
   if (rc == SQLITE_DONE) {
     rid_ = sqlite3_last_insert_rowid(conn.handle());
@@ -650,18 +704,25 @@ int FileManager::doInsert(bool handle) {
     conn.wrote();
     return setError(errc::None, {});
   }
-  if (isUniqueViolation(rc)) {
-    int k = duplicatedKey(conn, b, buf_.data(), 0, ctx_.workOwner());
-    setError(errc::DuplicateKey, "Creates Duplicate Key");
-    if (handle) {
-      ErrorArgs a;
-      a.message = keyDescription(k);
-      a.file = displayName();
-      ctx_.errors().throwMessage(15, a);
-    }
-    return Level::Notify;
+  if (isUniqueViolation(rc)) return duplicate(duplicatedKey(conn, b, buf_.data(), 0, ctx_.workOwner()), handle);
+  return writeFailed(rc, handle);
+}
+
+int FileManager::duplicate(int key, bool handle) {
+  setError(errc::DuplicateKey, kDuplicateKeyText);
+  if (handle) {
+    ErrorArgs a;
+    a.message = keyDescription(key);
+    a.file = displayName();
+    ctx_.errors().throwMessage(15, a);
   }
-  return fail(rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? errc::Locked : errc::AccessDenied, conn.lastError(), 31, handle);
+  return Level::Notify;
+}
+
+int FileManager::writeFailed(int rc, bool handle) {
+  if (Connection::isBusy(rc)) return fail(errc::Locked, kLockedText, 31, handle);
+  if (isUniqueViolation(rc)) return fail(errc::DuplicateKey, kDuplicateKeyText, 31, handle);
+  return fail(errc::AccessDenied, ctx_.connection().lastError(), 31, handle);
 }
 
 int FileManager::autoIncKey() const {
@@ -694,64 +755,91 @@ int FileManager::numberAndInsert(int autoKey, bool handle) {
   const SqlShape& s = shapeOf(b);
   const KeyDef& k = b.keys[autoKey];
   const FieldDef& last = b.fields[k.parts[k.partCount - 1].field];
+  const std::int64_t given = fieldio::toInteger(last, buf_.data());
   std::string lastCol = s.columns[s.keyColumns[autoKey][k.partCount - 1]].name;
   std::string sql = "SELECT max(" + lastCol + ") FROM " + conn.qualified(b) + " WHERE 1";
   for (int p = 0; p + 1 < k.partCount; ++p)
     sql += " AND " + s.columns[s.keyColumns[autoKey][p]].name + "=?" + std::to_string(p + 1);
   sql += s.ownerTerm();
-  std::string problem;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    bool own = !conn.inTransaction();
-    if (own && conn.begin(2, &problem) != errc::None) continue;
-    if (!own) conn.savepoint("autoinc");
-    sqlite3_stmt* st = conn.prepare(sql, &problem);
-    bool ok = st != nullptr;
-    if (ok) {
-      for (int p = 0; p + 1 < k.partCount; ++p) fieldio::bind(st, p + 1, b.fields[k.parts[p].field], buf_.data());
-      bindOwner(st);
-      std::int64_t next = (sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0) + 1;
-      sqlite3_reset(st);
-      ok = fieldio::fromInteger(last, buf_.data(), 0, next);
-      if (!ok) problem = "No number is left for the key";
-    }
-    if (ok) {
-      sqlite3_stmt* ins = conn.prepare(insertSql(conn, b, memos_.size()), &problem);
-      ok = ins != nullptr;
+  for (;;) {
+    std::string problem;
+    int code = errc::Locked;
+    bool retryable = true;  // the lock or the number itself: another try may succeed
+    for (int attempt = 0; attempt < 3 && retryable; ++attempt) {
+      bool own = !conn.inTransaction();
+      if (own && conn.begin(2, &problem) != errc::None) continue;
+      if (!own) conn.savepoint("autoinc");
+      int rc = SQLITE_OK;
+      int clash = -1;
+      sqlite3_stmt* st = conn.prepare(sql, &problem);
+      bool ok = st != nullptr;
       if (ok) {
-        bindRecord(ins, b, buf_.data(), memos_);
-        bindOwner(ins);
-        int rc = sqlite3_step(ins);
-        sqlite3_reset(ins);
-        ok = rc == SQLITE_DONE;
+        for (int p = 0; p + 1 < k.partCount; ++p) fieldio::bind(st, p + 1, b.fields[k.parts[p].field], buf_.data());
+        bindOwner(st);
+        std::int64_t next = (sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0) + 1;
+        sqlite3_reset(st);
+        ok = fieldio::fromInteger(last, buf_.data(), 0, next);
+        if (!ok) {
+          problem = "No number is left for the key";
+          code = errc::RecordLimit;
+          retryable = false;
+        }
+      } else {
+        code = errc::AccessDenied;
+        retryable = false;
+      }
+      if (ok) {
+        sqlite3_stmt* ins = conn.prepare(insertSql(conn, b, memos_.size()), &problem);
+        ok = ins != nullptr;
         if (ok) {
-          rid_ = sqlite3_last_insert_rowid(conn.handle());
-          ver_ = 0;
-        } else {
-          problem = conn.lastError();
+          bindRecord(ins, b, buf_.data(), memos_);
+          bindOwner(ins);
+          rc = sqlite3_step(ins);
+          sqlite3_reset(ins);
+          ok = rc == SQLITE_DONE;
+          if (ok) {
+            rid_ = sqlite3_last_insert_rowid(conn.handle());
+            ver_ = 0;
+          } else if (isUniqueViolation(rc)) {
+            clash = duplicatedKey(conn, b, buf_.data(), 0, ctx_.workOwner());
+          }
         }
       }
+      if (ok) {
+        if (own) ok = conn.commit(&problem) == errc::None;
+        else conn.releaseSavepoint("autoinc");
+      } else if (own) {
+        conn.rollback();
+      } else {
+        conn.rollbackTo("autoinc");
+      }
+      conn.wrote();
+      if (ok) return setError(errc::None, {});
+      fieldio::fromInteger(last, buf_.data(), 0, given);
+      // Another key taken already: no number can help.
+      if (clash >= 0 && clash != autoKey) return duplicate(clash, handle);
+      if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        if (Connection::isBusy(rc)) {
+          problem = kLockedText;
+        } else if (isUniqueViolation(rc)) {
+          problem = kDuplicateKeyText;
+        } else {
+          problem = conn.lastError();
+          code = errc::AccessDenied;
+          retryable = false;
+        }
+      }
+      if (!own) break;  // inside the caller's transaction another try cannot help
     }
-    if (ok) {
-      if (own) ok = conn.commit(&problem) == errc::None;
-      else conn.releaseSavepoint("autoinc");
-    } else if (own) {
-      conn.rollback();
-    } else {
-      conn.rollbackTo("autoinc");
-    }
-    conn.wrote();
-    if (ok) return setError(errc::None, {});
-    if (!own) break;  // inside the caller's transaction another try cannot help
-  }
-  setError(errc::Locked, problem);
-  if (handle) {
+    setError(code, problem);
+    if (!handle) return Level::Notify;
     ErrorArgs a;
     a.file = displayName();
     a.key = k.description;
     a.errorText = problem;
-    ctx_.errors().throwMessage(38, a);
+    // "Try Again?": only a failure that another try may mend is tried again.
+    if (ctx_.errors().throwMessage(38, a) != Level::Benign || !retryable || conn.inTransaction()) return Level::Notify;
   }
-  return Level::Notify;
 }
 
 int FileManager::firstOrDefault(const std::function<void(FileManager&)>& defaults) {
@@ -798,7 +886,7 @@ int FileManager::doUpdate(bool handle) {
   int idx = bindRecord(st, b, buf_.data(), memos_);
   sqlite3_bind_int64(st, idx++, rid_);
   sqlite3_bind_int64(st, idx, ver_);
-  int rc = sqlite3_step(st);
+  int rc = conn.stepWrite(st);
   sqlite3_reset(st);
   if (rc == SQLITE_DONE) {
     conn.wrote();
@@ -806,7 +894,7 @@ int FileManager::doUpdate(bool handle) {
     ++ver_;
     return setError(errc::None, {});
   }
-  return fail(isUniqueViolation(rc) ? errc::DuplicateKey : errc::AccessDenied, conn.lastError(), 31, handle);
+  return writeFailed(rc, handle);
 }
 
 int FileManager::deleteRecord() { return doDelete(true); }
@@ -821,10 +909,10 @@ int FileManager::doDelete(bool handle) {
   if (!st) return setError(errc::AccessDenied, problem);
   sqlite3_bind_int64(st, 1, rid_);
   sqlite3_bind_int64(st, 2, ver_);
-  int rc = sqlite3_step(st);
+  int rc = conn.stepWrite(st);
   sqlite3_reset(st);
   conn.wrote();
-  if (rc != SQLITE_DONE) return setError(errc::AccessDenied, conn.lastError());
+  if (rc != SQLITE_DONE) return writeFailed(rc, false);
   if (sqlite3_changes(conn.handle()) == 0) return fail(errc::RecordChanged, "Record Changed By Another Station", 7, handle);
   rid_ = 0;
   ver_ = 0;

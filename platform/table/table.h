@@ -46,6 +46,11 @@ constexpr int Locked = 32;        // not granted within the time-out
 constexpr int Refused = 36;       // referential integrity refused
 }  // namespace errc
 
+// The error text of a write whose lock was not granted within the time-out.
+inline constexpr const char* kLockedText = "The table is in use by another station";
+// The error text of a write that would duplicate a unique key.
+inline constexpr const char* kDuplicateKeyText = "Creates Duplicate Key";
+
 class Context;
 class Connection;
 class FileManager;
@@ -180,6 +185,11 @@ class FileManager {
   int writable();
   int autoIncKey() const;
   int numberAndInsert(int key, bool handle);
+  // Tells that the record would duplicate `key` (message 15).
+  int duplicate(int key, bool handle);
+  // Tells a write that the driver refused (message 31, with the table
+  // layer's own text where it has one).
+  int writeFailed(int rc, bool handle);
   // Binds the context's owner of work-table rows where a statement names it.
   void bindOwner(struct sqlite3_stmt* st) const;
   void useFile();
@@ -189,6 +199,7 @@ class FileManager {
   int doUpdate(bool handle);
   int doDelete(bool handle);
   int step(bool forward);
+  int readAhead(bool forward);  // seeks from the position; an error code
   void resetCursor();
   std::string keyDescription(int key) const;
   bool isText() const { return base().driver != Driver::Keyed; }
