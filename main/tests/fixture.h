@@ -47,6 +47,8 @@ class MainTest : public ::testing::Test {
   // Points the companion programs at a folder of the test's own.
   fs::path fakeCompanions(const std::string& kvr00Script, const std::string& kvruScript = {});
 
+  // A program with the scripted login, not started yet.
+  std::unique_ptr<kvr::app::Program> newProgram();
   // A program started with the scripted login; the frame is opened (without
   // its event loop) when `frame` is set.
   std::unique_ptr<kvr::app::Program> startProgram(bool frame = true);
