@@ -1,32 +1,46 @@
 # The deliverables: programs and libraries, and which links against which.
 # kvr01 (the data library) is defined in data/.
-
-# A library's sources are added by its folder; one that has none yet is built
-# from an empty unit so that the programs link the same way throughout.
-set(KVR_EMPTY_UNIT ${PROJECT_BINARY_DIR}/empty.cpp)
-file(WRITE ${KVR_EMPTY_UNIT} "")
+#
+# Each library's start and stop routines (kvr::lib::kvrNN(), see
+# platform/core/library.h) are generated here from its arrows: the libraries
+# it imports, in the order its start calls theirs. A library's own code adds
+# its routines to that object; its sources are added by its folder.
+set(KVR_LIBRARY_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/library.cpp.in)
 function(kvr_library name)
-  add_library(${name} SHARED ${KVR_EMPTY_UNIT})
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  string(TOUPPER ${name} KVR_NAME)
+  set(KVR_FN ${name})
+  set(imports "")
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^kvr[0-9][0-9]$")
+      list(APPEND imports "&${dep}()")
+    endif()
+  endforeach()
+  list(JOIN imports ", " KVR_IMPORTS)
+  # Written only when its text changes, so that a new configure rebuilds nothing.
+  set(unit ${PROJECT_BINARY_DIR}/libraries/${name}.cpp)
+  configure_file(${KVR_LIBRARY_TEMPLATE} ${unit} @ONLY)
+  add_library(${name} SHARED ${unit})
+  target_link_libraries(${name} PUBLIC ${ARGN} kvrcore)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# The imports of each library, in the order its start calls theirs.
 kvr_library(kvr02 kvr01)                              # common calculations, selection lists
 kvr_library(kvr03 kvr01 kvr02)                        # calculated fields
-kvr_library(kvr11 kvr01 kvr02 kvrreport)              # report library
-kvr_library(kvr12 kvr01 kvr02 kvr11)                  # herd analyses and statistics
-kvr_library(kvr16 kvr01 kvr02 kvr03)                  # user-defined reports
+kvr_library(kvr11 kvr02 kvr01 kvrreport)              # report library
+kvr_library(kvr12 kvr11 kvr02 kvr01)                  # herd analyses and statistics
+kvr_library(kvr16 kvr02 kvr03 kvr01)                  # user-defined reports
 kvr_library(kvr18 kvr01 kvr02 kvr11)                  # milking-system request files and imports
-kvr_library(kvr21 kvr01 kvr02 kvr11)                  # code tables and dictionaries
-kvr_library(kvr31 kvr01 kvr02 kvr11)                  # parameters and reference tables
-kvr_library(kvr32 kvr01 kvr02 kvr11)                  # herd/breed parameters, groups, monthly records
-kvr_library(kvr41 kvr01 kvr02 kvr11 kvr16)            # per-animal records
-kvr_library(kvr42 kvr01 kvr02 kvr11 kvr12 kvr18 kvr41) # weigh lists, batch captures, exchanges
+kvr_library(kvr21 kvr11 kvr02 kvr01)                  # code tables and dictionaries
+kvr_library(kvr31 kvr02 kvr01 kvr11)                  # parameters and reference tables
+kvr_library(kvr32 kvr02 kvr01 kvr11)                  # herd/breed parameters, groups, monthly records
+kvr_library(kvr41 kvr11 kvr02 kvr01 kvr16)            # per-animal records
+kvr_library(kvr42 kvr12 kvr11 kvr02 kvr01 kvr18 kvr41) # weigh lists, batch captures, exchanges
 kvr_library(kvr43 kvr01 kvr02 kvr11)                  # embryos
 kvr_library(kvr44 kvr01 kvr02 kvr11)                  # feed requirements and costs
-kvr_library(kvr51 kvr01 kvr02 kvr11 kvr42)            # handhelds, stick readers, scales
-kvr_library(kvr52 kvr01 kvr02 kvr11 kvr18 kvr42 kvr51) # milking-system exchange
-kvr_library(kvr53 kvr01 kvr02)                        # exports to outside parties
+kvr_library(kvr51 kvr11 kvr02 kvr01 kvr42)            # handhelds, stick readers, scales
+kvr_library(kvr52 kvr42 kvr11 kvr02 kvr01 kvr18 kvr51) # milking-system exchange
+kvr_library(kvr53 kvr02 kvr01)                        # exports to outside parties
 
 # The main program.
 add_executable(kvr)

@@ -129,12 +129,24 @@ void haltProgram(Context& ctx, HaltRequest request) {
   if (hook)
     hook(request);
   else
-    ctx.errors().messageBox("Halt", request.stopMessage, Icon::Error);
+    showHaltMessage(ctx.errors(), request);
   throw ProgramHalted(std::move(request));
+}
+
+void showHaltMessage(ErrorManager& errors, const HaltRequest& request) {
+  if (request.operationOnly)
+    errors.messageBox(kOperationEndedCaption, request.stopMessage, Icon::Exclamation);
+  else
+    errors.messageBox("Halt", request.stopMessage, Icon::Error);
 }
 
 std::string haltStopMessage() {
   return "The program will now be Terminated...\nPlease try again and if the problem persists\n\n"
+         "........... Contact the Supplier ...........";
+}
+
+std::string operationEndedText() {
+  return "The operation was Ended; the program goes on.\nPlease try again and if the problem persists\n\n"
          "........... Contact the Supplier ...........";
 }
 
@@ -194,8 +206,8 @@ std::int32_t GLOBALERRORHANDLER(Context& ctx, std::string_view procedure, std::u
     r.procedure = row.procedure;
     r.number = number;
     r.code = code;
-    r.stopMessage = haltStopMessage();
     r.operationOnly = ordinaryCondition(code);
+    r.stopMessage = r.operationOnly ? operationEndedText() : haltStopMessage();
     haltProgram(ctx, std::move(r));
   }
   ctx.errors().messageBox(kProgramErrorCaption, programErrorText(), Icon::Exclamation);

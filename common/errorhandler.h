@@ -11,7 +11,9 @@
 // closes the tables and ends the program) and then throws ProgramHalted, so
 // that no line of the failed operation runs after the halt. The program
 // catches ProgramHalted where a procedure is started; tests set a hook that
-// records the request.
+// records the request. An ordinary condition (a missing record, a lock not
+// granted) ends only the operation: the operator is told that the operation
+// was ended, never that the program ends.
 #pragma once
 
 #include <cstdint>
@@ -30,20 +32,28 @@ struct HaltRequest {
   std::string procedure;    // the procedure that met the failure
   int number = 0;           // its error number
   std::int32_t code = 0;    // the error code
-  std::string stopMessage;  // the text shown as the program ends ("\n" line breaks)
+  // The text shown as the program ends, or (operationOnly) as the operation
+  // ends ("\n" line breaks).
+  std::string stopMessage;
   // An ordinary condition rather than a failing table: a record that must
   // exist is missing, a lock was not granted in time, or the caller detected
   // the condition itself (-999). The program may end only the operation that
   // met it (catching ProgramHalted where the procedure was started) instead of
   // the whole program; the caller's transaction is rolled back either way.
+  // The hook must not end the program for it.
   bool operationOnly = false;
 };
 
 using HaltHook = std::function<void(const HaltRequest&)>;
 
-// Sets the hook that ends the program in order; returns the previous one. An
+// Sets the hook that ends the program in order (or, for a request that ends
+// only the operation, tells the operator so); returns the previous one. An
 // empty hook restores the default, which shows the stop message only.
 HaltHook setHaltHook(HaltHook hook);
+
+// Shows a halt's stop message: "Halt" with the termination text when the
+// program ends; "Operation Ended..." when only the operation ends.
+void showHaltMessage(ErrorManager& errors, const HaltRequest& request);
 
 // Thrown by a halt once the hook has returned: the failed operation goes no
 // further. The program catches it where a procedure is started.
@@ -89,10 +99,13 @@ void lockNotGranted(Context& ctx, std::string_view procedure, std::uint16_t numb
 void setFallbackLogFile(const std::filesystem::path& path);
 std::filesystem::path fallbackLogFile();
 
-// The three stop messages and the captions, as the operator sees them.
+// The stop messages and the captions, as the operator sees them.
 inline constexpr std::string_view kFatalCaption = "Fatal Data Access Error...";
 inline constexpr std::string_view kProgramErrorCaption = "Program Error...";
+inline constexpr std::string_view kOperationEndedCaption = "Operation Ended...";
 std::string haltStopMessage();
+// What the operator is told when a halt ends only the operation.
+std::string operationEndedText();
 std::string programErrorText();
 
 }  // namespace kvr::common

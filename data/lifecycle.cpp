@@ -1,6 +1,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/library.h"
 #include "kvr01.h"
 
 namespace kvr::db {
@@ -58,3 +59,24 @@ void resetForTests() {
 }
 
 }  // namespace kvr::db
+
+namespace kvr::lib {
+
+// The data library imports none; its start adopts the program's error
+// manager and settings file.
+Library& kvr01() {
+  static Library library("KVR01", {});
+  static const bool withRoutines = [] {
+    library.addRoutines(
+        [](ErrorManager* errors, IniFile* ini, std::string*) {
+          db::kvr01Init(errors, ini);
+          return true;
+        },
+        [] { db::kvr01Kill(); });
+    return true;
+  }();
+  (void)withRoutines;
+  return library;
+}
+
+}  // namespace kvr::lib

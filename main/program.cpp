@@ -6,6 +6,7 @@
 
 #include "common/errorhandler.h"
 #include "core/errors.h"
+#include "core/library.h"
 #include "kvr01.h"
 #include "login/dialogs.h"
 #include "login/login.h"
@@ -19,75 +20,18 @@
 #include "ui/messagebox.h"
 #include "ui/settings.h"
 
-// Each library of the program has an Init that adopts the program's error
-// manager and settings file and a Kill; the program calls those present in
-// this build, in its fixed order. Each runs its body once per process.
-namespace kvr::lib {
-[[gnu::weak]] void kvr53Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr52Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr51Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr42Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr41Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr32Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr31Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr21Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr16Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr12Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr02Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr43Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr44Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr18Init(kvr::ErrorManager*, kvr::IniFile*);
-[[gnu::weak]] void kvr53Kill();
-[[gnu::weak]] void kvr52Kill();
-[[gnu::weak]] void kvr51Kill();
-[[gnu::weak]] void kvr42Kill();
-[[gnu::weak]] void kvr41Kill();
-[[gnu::weak]] void kvr32Kill();
-[[gnu::weak]] void kvr31Kill();
-[[gnu::weak]] void kvr21Kill();
-[[gnu::weak]] void kvr16Kill();
-[[gnu::weak]] void kvr12Kill();
-[[gnu::weak]] void kvr02Kill();
-[[gnu::weak]] void kvr43Kill();
-[[gnu::weak]] void kvr44Kill();
-[[gnu::weak]] void kvr18Kill();
-}  // namespace kvr::lib
-
 namespace kvr::app {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using InitFn = void (*)(kvr::ErrorManager*, kvr::IniFile*);
-using KillFn = void (*)();
-
-// The order in which the program starts (and stops) its libraries.
-struct Library {
-  const char* name;
-  InitFn init;
-  KillFn kill;
-};
-
-std::vector<Library> libraries() {
+// The libraries in the order in which the program starts them (and stops
+// them, in reverse).
+std::vector<kvr::Library*> libraries() {
   using namespace kvr::lib;
-  return {
-      {"KVR53", kvr53Init, kvr53Kill},
-      {"KVR52", kvr52Init, kvr52Kill},
-      {"KVR51", kvr51Init, kvr51Kill},
-      {"KVR42", kvr42Init, kvr42Kill},
-      {"KVR41", kvr41Init, kvr41Kill},
-      {"KVR32", kvr32Init, kvr32Kill},
-      {"KVR31", kvr31Init, kvr31Kill},
-      {"KVR21", kvr21Init, kvr21Kill},
-      {"KVR16", kvr16Init, kvr16Kill},
-      {"KVR12", kvr12Init, kvr12Kill},
-      {"KVR02", kvr02Init, kvr02Kill},
-      {"KVR01", nullptr, nullptr},  // the data library: kvr::db::kvr01Init
-      {"KVR43", kvr43Init, kvr43Kill},
-      {"KVR44", kvr44Init, kvr44Kill},
-      {"KVR18", kvr18Init, kvr18Kill},
-  };
+  return {&kvr53(), &kvr52(), &kvr51(), &kvr42(), &kvr41(), &kvr32(), &kvr31(), &kvr21(),
+          &kvr16(), &kvr12(), &kvr02(), &kvr01(), &kvr43(), &kvr44(), &kvr18()};
 }
 
 // The window framework's access rights, answered by the login of the run.
@@ -115,20 +59,31 @@ void installLoginAccessRights() {
   for (auto& c : text)
     if (c == '\n') c = '|';
   kvr::ui::setAccessRestrictedMessage("Access Restricted", text);
+  // The frame's operators browse is for supervisors, whatever the rights say.
+  kvr::login::setItemLevel("Main", "BrowseOpr", kvr::login::kSupervisorLevel);
 }
 
-void initLibraries(kvr::ErrorManager* errors, kvr::IniFile* ini) {
-  for (const auto& l : libraries()) {
-    if (l.init) l.init(errors, ini);
-    else if (std::string(l.name) == "KVR01") kvr::db::kvr01Init(errors, ini);
+std::vector<std::string> libraryOrder() {
+  std::vector<std::string> names;
+  for (const auto* l : libraries()) names.push_back(l->name());
+  return names;
+}
+
+bool initLibraries(kvr::ErrorManager* errors, kvr::IniFile* ini, std::string* why) {
+  const auto all = libraries();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!all[i]->init(errors, ini, why)) {
+      // The libraries started so far stop again, in reverse.
+      for (std::size_t j = i; j-- > 0;) all[j]->kill();
+      return false;
+    }
   }
+  return true;
 }
 
 void killLibraries() {
-  for (const auto& l : libraries()) {
-    if (l.kill) l.kill();
-    else if (std::string(l.name) == "KVR01") kvr::db::kvr01Kill();
-  }
+  const auto all = libraries();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->kill();
 }
 
 Program::Program(ProgramOptions options) : options_(std::move(options)) {}
@@ -184,12 +139,22 @@ bool Program::start(std::string* error) {
   if (options_.prompter) kvr::login::setPrompter(options_.prompter);
   installLoginAccessRights();
   setCompanionEnvironment(program.string(), ws.string());
-  // Halts of the error handler end the frame in order.
+  // Halts of the error handler end the frame in order; one that ends only an
+  // operation has been told by the handler and leaves the program running.
+  // The event loops stop even when the procedure that met the halt catches it
+  // to close its window, so the program really ends after its stop message.
   kvr::common::setHaltHook([](const kvr::common::HaltRequest& r) {
-    kvr::globalErrors().messageBox("Halt", r.stopMessage, kvr::Icon::Error);
+    kvr::common::showHaltMessage(kvr::globalErrors(), r);
+    if (!r.operationOnly) QCoreApplication::exit(3);
   });
-  // 5. The libraries, in their order; then the program's own procedures.
-  initLibraries(&kvr::globalErrors(), &ini_);
+  // 5. The libraries, in their order; then the program's own procedures. A
+  // library that cannot start ends the start: what was set up is undone.
+  if (!initLibraries(&kvr::globalErrors(), &ini_, &why)) {
+    kvr::login::closeTables();
+    kvr::ui::setSettingsFile(nullptr);
+    kvr::common::setHaltHook({});
+    return fail(why);
+  }
   registerMainProcedures();
   started_ = true;
   return true;

@@ -1,12 +1,13 @@
 // The body of the main program: the services the whole process shares (the
 // error manager with its message boxes, the window settings file, the login),
 // the start of every library in its fixed order, the frame, and the stop in
-// the same order.
+// the reverse order.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/inifile.h"
 
@@ -61,10 +62,13 @@ class Program {
 // The whole program: start, frame, stop. Returns the exit status.
 int programMain(ProgramOptions options = {});
 
-// The libraries' Init and Kill in the program's order (those present in this
-// build).
-void initLibraries(kvr::ErrorManager* errors, kvr::IniFile* ini);
+// The libraries' Init in the program's order (KVR53 ... KVR18) and their
+// Kill in the reverse order. When a library cannot start, those already
+// started stop again and *why tells which and why.
+bool initLibraries(kvr::ErrorManager* errors, kvr::IniFile* ini, std::string* why);
 void killLibraries();
+// The names of the libraries in the order the program starts them.
+std::vector<std::string> libraryOrder();
 
 // The access rights of the window framework, answered by the login.
 void installLoginAccessRights();

@@ -79,14 +79,49 @@ TEST_F(ErrorHandler, WithHaltShowsTheFatalBoxThenHaltsTheProgram) {
     EXPECT_EQ(h.request().code, 35);
     EXPECT_TRUE(h.request().operationOnly);  // a missing record, not a failing table
   }
+  // Only the operation ends, and the operator is told so: nothing says that
+  // the program ends.
+  const std::string ended =
+      "The operation was Ended; the program goes on.\nPlease try again and if the problem persists\n\n"
+      "........... Contact the Supplier ...........";
   ASSERT_EQ(halts.size(), 1u);
-  EXPECT_EQ(halts[0].stopMessage,
-            "The program will now be Terminated...\nPlease try again and if the problem persists\n\n"
-            "........... Contact the Supplier ...........");
+  EXPECT_EQ(halts[0].stopMessage, ended);
   EXPECT_EQ(captions(), std::vector<std::string>{"Fatal Data Access Error..."});
   EXPECT_EQ(shown()[0].text,
             "Table: ADATA01C\nError: Record Not Found\nMessage: Unable to Read Cow Family Record: (12)");
   ASSERT_EQ(logRows().size(), 1u);
+}
+
+TEST_F(ErrorHandler, TheStopMessageSaysWhetherTheProgramOrOnlyTheOperationEnds) {
+  struct Case {
+    std::int32_t code;
+    bool operationOnly;
+    const char* caption;
+    const char* firstLine;
+    kvr::Icon icon;
+  } cases[] = {
+      {kvr::errc::RecordNotFound, true, "Operation Ended...", "The operation was Ended; the program goes on.",
+       kvr::Icon::Exclamation},
+      {-999, true, "Operation Ended...", "The operation was Ended; the program goes on.", kvr::Icon::Exclamation},
+      {kvr::errc::AccessDenied, false, "Halt", "The program will now be Terminated...", kvr::Icon::Error},
+  };
+  // Without the program's hook: the default shows the message itself.
+  kvr::common::setHaltHook({});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    recorder->clear();
+    try {
+      GLOBALERRORHANDLER(*ctx, "SelCode", 1, 1, c.code, "GDSCDE99", "Record Not Found", "Unable to Read Code record");
+      FAIL() << "a halt must not return";
+    } catch (const ProgramHalted& h) {
+      EXPECT_EQ(h.request().operationOnly, c.operationOnly);
+    }
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[1].title, c.caption);
+    EXPECT_EQ(shown()[1].icon, c.icon);
+    EXPECT_EQ(shown()[1].text.substr(0, shown()[1].text.find('\n')), c.firstLine);
+    EXPECT_EQ(shown()[1].text.find("Terminated") != std::string::npos, !c.operationOnly);
+  }
 }
 
 TEST_F(ErrorHandler, AFailingTableHaltsTheWholeProgram) {
@@ -95,6 +130,11 @@ TEST_F(ErrorHandler, AFailingTableHaltsTheWholeProgram) {
                ProgramHalted);
   ASSERT_EQ(halts.size(), 1u);
   EXPECT_FALSE(halts[0].operationOnly);
+  EXPECT_EQ(halts[0].stopMessage,
+            "The program will now be Terminated...\nPlease try again and if the problem persists\n\n"
+            "........... Contact the Supplier ...........");
+  // The termination text is the program's to show as it ends (the hook).
+  EXPECT_EQ(captions(), std::vector<std::string>{"Fatal Data Access Error..."});
 }
 
 TEST_F(ErrorHandler, RollsBackTheOpenTransactionBeforeTheRowIsWritten) {

@@ -80,14 +80,18 @@ fs::path MainTest::fakeCompanions(const std::string& kvr00Script, const std::str
   return dir;
 }
 
-std::unique_ptr<kvr::app::Program> MainTest::startProgram(bool frame) {
+std::unique_ptr<kvr::app::Program> MainTest::newProgram() {
   kvr::Environment::instance().reset();
   kvr::db::resetForTests();
   kvr::globalErrors().setPresenter(presenter_);
   kvr::app::ProgramOptions o;
   o.prompter = script_;
   o.messageBoxes = false;
-  auto p = std::make_unique<kvr::app::Program>(o);
+  return std::make_unique<kvr::app::Program>(o);
+}
+
+std::unique_ptr<kvr::app::Program> MainTest::startProgram(bool frame) {
+  auto p = newProgram();
   std::string error;
   EXPECT_TRUE(p->start(&error)) << error;
   if (frame) p->runFrame(false);

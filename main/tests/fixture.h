@@ -48,6 +48,8 @@ class MainTest : public ::testing::Test {
   fs::path fakeCompanions(const std::string& kvr00Script, const std::string& kvruScript = {},
                           const std::string& kvr99Script = {});
 
+  // A program with the scripted login, not started yet.
+  std::unique_ptr<kvr::app::Program> newProgram();
   // A program started with the scripted login; the frame is opened (without
   // its event loop) when `frame` is set.
   std::unique_ptr<kvr::app::Program> startProgram(bool frame = true);

@@ -438,12 +438,14 @@ class RightsEditor : public QDialog {
     for (const auto& o : operators()) operator_->addItem(q(o.login + (o.name.empty() ? "" : " - " + o.name)), q(o.login));
     f->addRow("Operator:", operator_);
     v->addLayout(f);
-    auto* note = new QLabel("An operator with the administrator flag holds every right.");
-    v->addWidget(note);
-    for (const auto& item : accessItems(procedure_)) {
-      auto* c = new QCheckBox(q(item));
-      c->setObjectName(q("item:" + item));
-      boxes_.push_back(c);
+    // Shown for an operator who has the administrator flag.
+    note_ = new QLabel("An operator with the administrator flag holds every right.");
+    note_->setObjectName("adminNote");
+    v->addWidget(note_);
+    for (auto& item : accessItemPositions(procedure_)) {
+      auto* c = new QCheckBox(q(item.name));
+      c->setObjectName(q("item:" + item.name));
+      boxes_.push_back({c, std::move(item)});
       v->addWidget(c);
     }
     auto* h = new QHBoxLayout;
@@ -463,13 +465,29 @@ class RightsEditor : public QDialog {
 
  private:
   std::string login() const { return s(operator_->currentData().toString()); }
+  // The rights as the operator really holds them: those the level withholds
+  // unticked, every other one ticked for an administrator; only the stored
+  // rights of an operator without the flag can be changed.
   void load() {
-    std::string r = rightsOf(login(), procedure_);
-    for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setChecked(r[i] == '1');
+    auto op = findOperator(login());
+    const bool admin = op && op->privileged;
+    note_->setVisible(admin);
+    const std::string r = rightsOf(login(), procedure_);
+    for (auto& [box, item] : boxes_) {
+      const int needs = itemLevel(procedure_, item.name);
+      const bool withheld = op && op->level < needs;
+      box->setChecked(!withheld && (admin || r[item.position] == '1'));
+      box->setEnabled(op && !withheld && !admin);
+      box->setText(q(item.name + (withheld ? " (withheld: needs level " + std::to_string(needs) + ")" : "")));
+      box->setToolTip(withheld ? q("The operator's level withholds this right whatever is stored.")
+                      : admin  ? q("The administrator flag holds this right.")
+                               : QString());
+    }
   }
   void store() {
     std::string r = rightsOf(login(), procedure_);
-    for (std::size_t i = 0; i < boxes_.size(); ++i) r[i] = boxes_[i]->isChecked() ? '1' : '0';
+    for (const auto& [box, item] : boxes_)
+      if (box->isEnabled()) r[item.position] = box->isChecked() ? '1' : '0';
     std::string error;
     if (!setRights(login(), procedure_, r, &error))
       kvr::globalErrors().messageBox("Access Rights", error, kvr::Icon::Exclamation);
@@ -477,7 +495,8 @@ class RightsEditor : public QDialog {
 
   std::string procedure_;
   QComboBox* operator_;
-  std::vector<QCheckBox*> boxes_;
+  QLabel* note_;
+  std::vector<std::pair<QCheckBox*, AccessItem>> boxes_;
 };
 
 // ---- Who is on Network ----

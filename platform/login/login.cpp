@@ -576,23 +576,33 @@ void registerAccessItems(std::string_view procedure, std::string_view items) {
   }
 }
 
-std::vector<std::string> accessItems(std::string_view procedure) {
-  std::string items;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    Stmt s("SELECT items FROM access_items WHERE procedure = ?1");
-    s.bind(1, procedure);
-    if (s.step() == SQLITE_ROW) items = s.text(0);
-  }
-  std::vector<std::string> out;
+namespace {
+// The registered items of a window as written ("Access|BrowseOpr||...").
+std::string registeredItems(std::string_view procedure) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Stmt s("SELECT items FROM access_items WHERE procedure = ?1");
+  s.bind(1, procedure);
+  return s.step() == SQLITE_ROW ? s.text(0) : std::string();
+}
+}  // namespace
+
+std::vector<AccessItem> accessItemPositions(std::string_view procedure) {
+  const std::string items = registeredItems(procedure);
+  std::vector<AccessItem> out;
   std::size_t start = 0;
-  while (start <= items.size()) {
+  for (std::size_t position = 0; start <= items.size() && position < kRightsLength; ++position) {
     std::size_t bar = items.find('|', start);
     std::string item = trim(items.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (!item.empty()) out.push_back(item);
+    if (!item.empty()) out.push_back({position, item});
     if (bar == std::string::npos) break;
     start = bar + 1;
   }
+  return out;
+}
+
+std::vector<std::string> accessItems(std::string_view procedure) {
+  std::vector<std::string> out;
+  for (auto& i : accessItemPositions(procedure)) out.push_back(std::move(i.name));
   return out;
 }
 
@@ -609,13 +619,41 @@ std::string rightsOf(std::string_view login, std::string_view procedure) {
   return out;
 }
 
+namespace {
+// The level each item needs, by window and item.
+std::map<std::string, std::map<std::string, int>, std::less<>>& itemLevels() {
+  static std::map<std::string, std::map<std::string, int>, std::less<>> levels;
+  return levels;
+}
+}  // namespace
+
+void setItemLevel(std::string_view procedure, std::string_view item, int level) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  itemLevels()[std::string(procedure)][std::string(item)] = level;
+}
+
+int itemLevel(std::string_view procedure, std::string_view item) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  auto& levels = itemLevels();
+  auto p = levels.find(procedure);
+  if (p == levels.end()) return kLowestLevel;
+  auto i = p->second.find(std::string(item));
+  return i == p->second.end() ? kLowestLevel : i->second;
+}
+
+std::string effectiveRights(std::string_view login, std::string_view procedure) {
+  auto op = findOperator(login);
+  if (!op || !op->active) return std::string(kRightsLength, '0');
+  std::string r = op->privileged ? std::string(kRightsLength, '1') : rightsOf(login, procedure);
+  for (const auto& item : accessItemPositions(procedure))
+    if (op->level < itemLevel(procedure, item.name)) r[item.position] = '0';
+  return r;
+}
+
 std::string userAllowed(long app, std::string_view procedure) {
   std::string login = currentLogin(app);
   if (login.empty()) return std::string(kRightsLength, '0');
-  auto op = findOperator(login);
-  if (!op || !op->active) return std::string(kRightsLength, '0');
-  if (op->privileged) return std::string(kRightsLength, '1');
-  return rightsOf(login, procedure);
+  return effectiveRights(login, procedure);
 }
 
 bool allowed(long app, std::string_view procedure, int item) {

@@ -128,10 +128,30 @@ int leaseSeconds();
 // "|" are allowed: "Access|BrowseOpr|||...").
 void registerAccessItems(std::string_view procedure, std::string_view items);
 std::vector<std::string> accessItems(std::string_view procedure);
+// The same items with their positions in the rights string (0-based; empty
+// items take a position too).
+struct AccessItem {
+  std::size_t position = 0;
+  std::string name;
+};
+std::vector<AccessItem> accessItemPositions(std::string_view procedure);
+// An item of a window that only operators of at least `level` may use (the
+// operators browse of the frame: the supervisor level), whatever their rights
+// or flag say. Kept for the life of the process.
+void setItemLevel(std::string_view procedure, std::string_view item, int level);
+// The level an item needs (kLowestLevel when none was set).
+int itemLevel(std::string_view procedure, std::string_view item);
 // The operator's rights for a window: kRightsLength characters, '1' allowed.
-// Items never restricted are allowed; a privileged operator holds them all.
+// Items never restricted are allowed; a privileged operator holds them all;
+// an item above the operator's level is withheld.
 std::string userAllowed(long app, std::string_view procedure);
+// The rights stored for an operator (what the rights editor changes), before
+// the flag and the level are applied.
 std::string rightsOf(std::string_view login, std::string_view procedure);
+// The rights an operator really holds: rightsOf() with the administrator flag
+// and the items' levels applied (all withheld for an operator who may not log
+// in).
+std::string effectiveRights(std::string_view login, std::string_view procedure);
 // Whether item (1-based; 1 is "Access") is allowed.
 bool allowed(long app, std::string_view procedure, int item = 1);
 bool setRights(std::string_view login, std::string_view procedure, std::string_view rights,

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShortcut>
+#include <QTimer>
 
 #include "ui/access.h"
 #include "ui/settings.h"
@@ -146,10 +147,24 @@ bool Window::open()
     return true;
 }
 
+namespace {
+// The window that a closing modal window gives the focus back to, until the
+// next modal window opens: a window opened right after another closed finds
+// its caller there while the caller's activation is still on its way.
+QPointer<QWidget>& focusReturn()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+}  // namespace
+
 int Window::run()
 {
     modal_ = true;
     caller_ = QApplication::activeWindow();
+    if (!caller_ || caller_ == this)
+        caller_ = focusReturn() && focusReturn()->isVisible() ? focusReturn().data() : nullptr;
+    focusReturn() = nullptr;
     setWindowModality(Qt::ApplicationModal);
     if (!open())
         return response_;
@@ -194,10 +209,16 @@ void Window::closeEvent(QCloseEvent* event)
     ctx_.procedure = previousProcedure_;
     event->accept();
     // The window that called a modal one gets the focus back (not every
-    // window system gives it).
+    // window system gives it), once this one is hidden: hiding the active
+    // window deactivates it, which would undo an activation asked for now.
     if (modal_ && caller_ && caller_->isVisible()) {
-        caller_->activateWindow();
-        caller_->raise();
+        focusReturn() = caller_;
+        QTimer::singleShot(0, caller_, [caller = caller_] {
+            if (caller && caller->isVisible()) {
+                caller->activateWindow();
+                caller->raise();
+            }
+        });
     }
     emit finished(r);
 }

@@ -399,6 +399,32 @@ TEST_F(SingleSelectTest, AHealthCategoryThatDoesNotExistIsReportedAndOpensNoList
   EXPECT_TRUE(told);
 }
 
+TEST_F(SingleSelectTest, AMissingReferenceRecordEndsOnlyTheListAndSaysSo) {
+  // With the halt messages shown as the program shows them: the missing
+  // category ends the list, the operator is told that the operation (not
+  // the program) ended, and the next list opens as usual.
+  kvr::common::setHaltHook([this](const HaltRequest& r) {
+    halts.push_back(r);
+    showHaltMessage(kvr::globalErrors(), r);
+  });
+  recorder->clear();
+  EXPECT_FALSE(SelHealthActivity(*ctx, "XXX"));
+  EXPECT_EQ(ctx->globalResponse, ui::RequestCancelled);
+  const auto messages = shown();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].title, "Fatal Data Access Error...");
+  EXPECT_NE(messages[0].text.find("Unable to Read Animal Health Category record"), std::string::npos);
+  EXPECT_EQ(messages[1].title, "Operation Ended...");
+  EXPECT_EQ(messages[1].text.rfind("The operation was Ended; the program goes on.", 0), 0u);
+  for (const auto& m : messages) EXPECT_EQ(m.text.find("Terminated"), std::string::npos) << m.text;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible() && dynamic_cast<SelHealthActivityWindow*>(w)) << "the list stays open";
+
+  whenOpen<SelHealthActivityWindow>([](SelHealthActivityWindow& s) { s.cancelButton()->click(); });
+  EXPECT_FALSE(SelHealthActivity(*ctx, "FER"));
+  EXPECT_EQ(shown().size(), 2u);
+}
+
 TEST_F(SingleSelectTest, TheRemarksFollowTheHighlightedActivity) {
   SelHealthActivityWindow w(*ctx, "FER");
   ctx->globalRequest = ui::SelectRecord;

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <array>
 #include <deque>
 #include <filesystem>
 
@@ -155,6 +157,63 @@ TEST_F(LoginWindows, OperatorsBrowseAndRightsEditorAreForSupervisors) {
   editor->findChild<QPushButton*>("save")->click();
   EXPECT_TRUE(allowed(ben, "Main", 1));
   EXPECT_FALSE(allowed(ben, "Main", 2));
+  editor->close();
+}
+
+TEST_F(LoginWindows, RightsEditorShowsTheRightsAsTheOperatorHoldsThem) {
+  ASSERT_TRUE(addOperator({"ANNA", "Anna", 3, true, true}, "password1"));  // the administrator flag
+  ASSERT_TRUE(addOperator({"BEN", "Ben", 1, false, true}, "password2"));
+  ASSERT_TRUE(addOperator({"CARL", "Carl", 3, false, true}, "password3"));
+  // Position 3 is left empty: the items keep their places in the rights.
+  const std::string items = "Access|BrowseOpr||Delete" + std::string(246, '|');
+  setItemLevel("RightsTest", "BrowseOpr", kSupervisorLevel);
+  registerAccessItems("RightsTest", items);
+  ASSERT_TRUE(setRights("BEN", "RightsTest", "1101"));
+  ASSERT_TRUE(setRights("CARL", "RightsTest", "1010"));
+  long anna = login("ANNA", "password1");
+  long ben = login("BEN", "password2");
+  QWidget* editor = setAccess(anna, "RightsTest", items);
+  ASSERT_NE(editor, nullptr);
+  auto* who = editor->findChild<QComboBox*>("operator");
+  auto* note = editor->findChild<QLabel*>("adminNote");
+  auto box = [&](const char* item) { return editor->findChild<QCheckBox*>(QString("item:") + item); };
+  ASSERT_TRUE(note && box("Access") && box("BrowseOpr") && box("Delete"));
+
+  struct Case {
+    const char* login;
+    bool note;
+    // ticked and enabled, for Access, BrowseOpr and Delete
+    std::array<bool, 3> ticked, enabled;
+  };
+  const std::vector<Case> cases = {
+      // The flag holds every right: all ticked, none to change.
+      {"ANNA", true, {true, true, true}, {false, false, false}},
+      // Level 1 withholds BrowseOpr although it is stored as allowed.
+      {"BEN", false, {true, false, true}, {true, false, true}},
+      // Level 3 without the flag: the stored rights, all to change.
+      {"CARL", false, {true, false, false}, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.login);
+    who->setCurrentIndex(who->findData(c.login));
+    EXPECT_EQ(note->isVisibleTo(editor), c.note);
+    const char* names[] = {"Access", "BrowseOpr", "Delete"};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(box(names[i])->isChecked(), c.ticked[i]) << names[i];
+      EXPECT_EQ(box(names[i])->isEnabled(), c.enabled[i]) << names[i];
+    }
+  }
+  // The reason is shown with the withheld item.
+  who->setCurrentIndex(who->findData("BEN"));
+  EXPECT_EQ(box("BrowseOpr")->text(), "BrowseOpr (withheld: needs level 3)");
+  EXPECT_FALSE(allowed(ben, "RightsTest", 2));
+  EXPECT_TRUE(allowed(ben, "RightsTest", 4));
+
+  // Saving changes only what can be changed: the stored BrowseOpr stays.
+  box("Delete")->setChecked(false);
+  editor->findChild<QPushButton*>("save")->click();
+  EXPECT_EQ(rightsOf("BEN", "RightsTest").substr(0, 4), "1100");
+  EXPECT_FALSE(allowed(ben, "RightsTest", 4));
   editor->close();
 }
 

@@ -172,8 +172,12 @@ TEST_F(FormTest, LookupEntryBindsTheCodeToItsNumberAndOpensTheListWhenNotFound)
         s.setCurrentRow(1);
         s.select();
     });
+    // The form has the focus back from the list, as the user sees it: F4
+    // reaches only the field that has the application's focus.
     f.select(g);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     ASSERT_TRUE(focusOn(g.control()));
+    ASSERT_EQ(QApplication::focusWidget(), g.control());
     QTest::keyClick(g.control(), Qt::Key_F4);
     EXPECT_EQ(g.text(), "002");
     EXPECT_EQ(g.description()->text(), "Male");
