@@ -49,68 +49,32 @@ bool containsUpper(std::string_view column, std::string_view word) {
 
 bool blankName(const std::string& name) { return rtrimView(name).empty(); }
 
-// A text-only view of a comma-separated table: one wide text column for each
-// column of the table. It reads a heading row that the table's own columns
-// cannot hold; its texts are then cut to the columns' widths.
-class TextView {
- public:
-  static constexpr std::uint16_t kWidth = 1024;  // characters a column holds
-
-  explicit TextView(const kvr::TableDef& table) {
-    for (int i = 0; i < table.fieldCount; ++i)
-      for (int e = 0; e < table.fields[i].elements; ++e) {
-        kvr::FieldDef f{};
-        f.name = table.fields[i].name;
-        f.type = kvr::FieldType::CString;
-        f.length = kWidth + 1;
-        f.elements = 1;
-        f.storedOffset = f.offset = static_cast<std::uint32_t>(fields_.size()) * (kWidth + 1u);
-        f.elemSize = kWidth + 1;
-        f.description = "";
-        fields_.push_back(f);
+// Reads the first line of a comma-separated table's file as texts only,
+// whatever the number of its columns, into a record of the table: texts cut
+// to their column's width, numbers that are no number as 0, columns that the
+// line leaves off blank, columns beyond the table's passed over. False with
+// the reason when the line cannot be split into columns.
+bool readFirstAsText(const kvr::TableDef& table, const std::string& path, void* record, std::string* problem) {
+  kvr::TextFile file(table);
+  if (file.open(path, false, problem) != kvr::errc::None) return false;
+  std::vector<std::string> columns;
+  if (file.readColumns(&columns, problem) != kvr::errc::None) return false;
+  kvr::fieldio::clear(table, record);
+  std::size_t c = 0;
+  for (int i = 0; i < table.fieldCount; ++i) {
+    const kvr::FieldDef& f = table.fields[i];
+    for (int e = 0; e < f.elements; ++e, ++c) {
+      if (c >= columns.size()) return true;
+      std::string text = rtrim(columns[c]);
+      if (kvr::fieldio::isText(f)) {
+        std::size_t width = f.type == kvr::FieldType::String ? f.length : f.length - 1u;
+        if (text.size() > width) text.resize(width);
       }
-    def_.label = table.label;
-    def_.prefix = table.prefix;
-    def_.title = "";
-    def_.driver = kvr::Driver::Basic;
-    def_.placement = table.placement;
-    def_.element = table.element;
-    def_.option = "";
-    def_.storedSize = def_.recordSize = static_cast<std::uint32_t>(fields_.size()) * (kWidth + 1u);
-    def_.fields = fields_.data();
-    def_.fieldCount = static_cast<std::uint16_t>(fields_.size());
-    record_.assign(def_.recordSize, 0);
-  }
-
-  // Reads the first line of the file; false with the reason when it cannot.
-  bool readFirst(const std::string& path, std::string* problem) {
-    kvr::TextFile file(def_);
-    if (file.open(path, false, problem) != kvr::errc::None) return false;
-    return file.readNext(record_.data(), problem) == kvr::errc::None;
-  }
-
-  // Puts the columns into a record of the table: texts cut to their
-  // column's width, numbers that are no number as 0.
-  void copyInto(const kvr::TableDef& table, void* record) const {
-    std::size_t c = 0;
-    for (int i = 0; i < table.fieldCount; ++i) {
-      const kvr::FieldDef& f = table.fields[i];
-      for (int e = 0; e < f.elements; ++e, ++c) {
-        std::string text = kvr::fieldio::toText(fields_[c], record_.data());
-        if (kvr::fieldio::isText(f)) {
-          std::size_t width = f.type == kvr::FieldType::String ? f.length : f.length - 1u;
-          if (text.size() > width) text.resize(width);
-        }
-        if (!kvr::fieldio::fromText(f, record, e, text, nullptr)) kvr::fieldio::clearField(f, record, e);
-      }
+      if (!kvr::fieldio::fromText(f, record, e, text, nullptr)) kvr::fieldio::clearField(f, record, e);
     }
   }
-
- private:
-  std::vector<kvr::FieldDef> fields_;
-  kvr::TableDef def_{};
-  std::vector<std::uint8_t> record_;
-};
+  return true;
+}
 
 enum class FirstLine {
   Read,        // the first line is in the table's buffer
@@ -129,15 +93,12 @@ FirstLine readFirstLine(kvr::FileManager& table, const std::string& fullName, st
   FirstLine result = FirstLine::Read;
   if (table.next() != kvr::Level::Benign) {
     if (table.errorCode() == kvr::errc::BadLine) {
-      // The driver refuses a line whose texts are wider than their columns or
-      // whose numeric columns hold words, as a heading row may: read it again
-      // as text only.
-      TextView view(def);
+      // The driver refuses a line whose texts are wider than their columns,
+      // whose numeric columns hold words or whose columns are fewer or more
+      // than the table's, as a heading row may: read it again as text only.
       std::string why;
-      if (view.readFirst(fullName, &why)) {
-        table.clearBuffer();
-        view.copyInto(def, table.buffer());
-      } else {
+      table.clearBuffer();
+      if (!readFirstAsText(def, fullName, table.buffer(), &why)) {
         result = FirstLine::Unreadable;
         if (problem) *problem = table.errorText();
       }

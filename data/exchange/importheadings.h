@@ -16,9 +16,10 @@
 //   import), except for the quarter-sample results, which are refused with
 //   "Unable to Read 1st Import File Record?";
 // - a first line that the table's columns cannot hold (a caption in a numeric
-//   column, or wider than its column) is still read: texts cut to their
-//   column's width, numbers that are no number as 0; a first line that cannot
-//   be split into columns at all (an open quote) is not a heading row.
+//   column, or wider than its column, or fewer or more columns than the
+//   table's) is still read: texts cut to their column's width, numbers that
+//   are no number as 0, missing columns blank; a first line that cannot be
+//   split into columns at all (an open or stray quote) is not a heading row.
 //
 // Call a check before the importer opens the table: it rewinds and closes
 // the table of the given context.

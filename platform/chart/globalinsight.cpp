@@ -695,6 +695,9 @@ void GlobalInsight::applyTo(QChart& chart)
             for (const QPointF& p : line->points())
                 lower->append(p.x(), 0);
             auto* areaSeries = new QAreaSeries(line, lower);
+            // The area does not own its bounding lines: they go with it.
+            line->setParent(areaSeries);
+            lower->setParent(areaSeries);
             areaSeries->setName(s.description);
             QColor fill = toColor(colour == kNoColour ? s.fillColour : colour);
             fill.setAlphaF(std::clamp(s.intensity, 0L, 100L) / 100.0);

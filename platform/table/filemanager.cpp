@@ -213,13 +213,19 @@ int FileManager::doOpen(bool handle) {
   return setError(errc::None, {});
 }
 
-void FileManager::close() {
-  if (openCount_ == 0) return;
-  if (--openCount_ > 0) return;
+int FileManager::close() {
+  if (openCount_ == 0) return Level::Benign;
+  if (--openCount_ > 0) return Level::Benign;
   resetCursor();
+  int result = Level::Benign;
   if (text_) {
-    text_->close();
+    // A written file that could not be put in place is told here, unless
+    // the add that failed told it already.
+    std::string problem;
+    bool toldBefore = false;
+    int code = text_->close(&problem, &toldBefore);
     text_.reset();
+    if (code != errc::None) result = toldBefore ? setError(code, problem) : fail(code, problem, 31, true);
   }
   if (!isText()) {
     const TableDef& b = base();
@@ -234,6 +240,7 @@ void FileManager::close() {
     }
     exclusiveHeld_ = false;
   }
+  return result;
 }
 
 int FileManager::lineNumber() const { return text_ ? text_->lineNumber() : 0; }
@@ -682,7 +689,8 @@ int FileManager::doInsert(bool handle) {
   if (text_) {
     std::string problem;
     int code = text_->append(buf_.data(), &problem);
-    return setError(code, problem);
+    if (code != errc::None) return fail(code, problem, 31, handle);
+    return setError(errc::None, {});
   }
   Connection& conn = ctx_.connection();
   // An auto-increment key whose number is not given yet is numbered now.

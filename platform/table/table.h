@@ -97,7 +97,9 @@ class FileManager {
   bool isOpen() const { return openCount_ > 0; }
   int open();      // shows the failure's message
   int tryOpen();   // silent
-  void close();
+  // For a written text file, puts it in place; a failure to do so is shown
+  // (the file under its real name then stays as it was).
+  int close();
   // For a written text file: drops what was written, so that the file under
   // its real name stays as it was (an export that failed).
   void discardOutput();

@@ -1,8 +1,13 @@
 #include "table/textfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <system_error>
 
 #include "core/text.h"
 #include "table/fieldio.h"
@@ -14,19 +19,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool clipOff(const TableDef& d) {
+// Whether the table's driver options hold `option` (written in capitals,
+// without blanks).
+bool hasOption(const TableDef& d, const char* option) {
   std::string o;
   for (const char* p = d.option; *p; ++p)
     if (*p != ' ') o += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-  return o.find("CLIP=OFF") != std::string::npos;
+  return o.find(option) != std::string::npos;
 }
 
-std::string tempName(const std::string& path) {
+// The path beside the real one with a random ending.
+std::string randomTemporaryName(const std::string& path, int) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device rd;
-  return path + ".tmp" + std::to_string(rd() % 1000000);
+  std::string name = path + ".tmp";
+  for (int i = 0; i < 8; ++i) name += kLetters[rd() % (sizeof kLetters - 1)];
+  return name;
 }
+
+constexpr int kTemporaryAttempts = 100;
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// A value as one line holds it: its line breaks as blanks.
+std::string oneLine(std::string v) {
+  for (char& c : v)
+    if (c == '\r' || c == '\n') c = ' ';
+  return v;
+}
+
+// The number of columns of a comma-separated line of the table.
+std::size_t columnCount(const TableDef& d) {
+  std::size_t n = 0;
+  for (int i = 0; i < d.fieldCount; ++i) n += d.fields[i].elements;
+  return n;
+}
+
+std::string columns(std::size_t n) { return std::to_string(n) + (n == 1 ? " column" : " columns"); }
 
 }  // namespace
+
+TextFile::TemporaryNames TextFile::temporaryNames = randomTemporaryName;
 
 TextFile::~TextFile() { close(); }
 
@@ -51,26 +85,52 @@ int TextFile::open(const std::string& path, bool create, std::string* problem) {
 
 void TextFile::rewind() {
   if (in_.is_open()) in_.close();
+  in_.clear();
   line_ = 0;
   if (exists_) in_.open(path_, std::ios::binary);
 }
 
-void TextFile::close() {
-  if (in_.is_open()) in_.close();
-  if (out_.is_open()) {
-    out_.close();
-    std::error_code ec;
-    if (failed_ || !out_) fs::remove(temp_, ec);
-    else fs::rename(temp_, path_, ec);
-    if (ec) fs::remove(temp_, ec);
-  }
+void TextFile::dropOutput() {
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  pending_.clear();
+}
+
+int TextFile::close(std::string* problem, bool* toldBefore) {
+  if (toldBefore) *toldBefore = false;
+  if (in_.is_open()) in_.close();
+  if (failed_) {
+    failed_ = false;
+    dropOutput();
+    if (problem) *problem = "the file could not be written whole";
+    if (toldBefore) *toldBefore = true;
+    return errc::AccessDenied;
+  }
+  if (out_ < 0) return errc::None;
+  std::string why;
+  if (flush(&why) == errc::None) {
+    if (::fsync(out_) != 0) why = "the file could not be written: " + systemReason(errno);
+  }
+  failed_ = false;
+  int fd = out_;
+  out_ = -1;
+  if (::close(fd) != 0 && why.empty()) why = "the file could not be written: " + systemReason(errno);
+  if (why.empty() && ::rename(temp_.c_str(), path_.c_str()) != 0)
+    why = "the file could not be put in place: " + systemReason(errno);
+  if (why.empty()) {
+    temp_.clear();
+    return errc::None;
+  }
+  dropOutput();
+  if (problem) *problem = why;
+  return errc::AccessDenied;
 }
 
 void TextFile::discard() {
-  failed_ = true;
-  close();
   failed_ = false;
+  dropOutput();
 }
 
 std::int64_t TextFile::count() {
@@ -85,9 +145,9 @@ std::int64_t TextFile::count() {
 std::string TextFile::format(const TableDef& d, const void* rec) {
   if (d.driver == Driver::Ascii) {
     const FieldDef& f = d.fields[0];
-    if (clipOff(d) && f.type == FieldType::String)
-      return std::string(static_cast<const char*>(fieldio::at(f, rec)), f.length);
-    return fieldio::toText(f, rec);
+    if (hasOption(d, "CLIP=OFF") && f.type == FieldType::String)
+      return oneLine(std::string(static_cast<const char*>(fieldio::at(f, rec)), f.length));
+    return oneLine(fieldio::toText(f, rec));
   }
   std::string line;
   bool first = true;
@@ -96,8 +156,8 @@ std::string TextFile::format(const TableDef& d, const void* rec) {
     for (int e = 0; e < f.elements; ++e) {
       if (!first) line += ',';
       first = false;
-      std::string v = fieldio::toText(f, rec, e);
-      if (v.find_first_of(",\"\r\n") != std::string::npos) {
+      std::string v = oneLine(fieldio::toText(f, rec, e));
+      if (v.find_first_of(",\"") != std::string::npos) {
         std::string q = "\"";
         for (char c : v) {
           if (c == '"') q += '"';
@@ -109,6 +169,51 @@ std::string TextFile::format(const TableDef& d, const void* rec) {
     }
   }
   return line;
+}
+
+bool TextFile::split(const std::string& line, std::vector<std::string>* cols, std::string* problem) {
+  cols->clear();
+  std::string cur;
+  // Start: before a value's first character other than a blank; Plain: in a
+  // value without quotes; Quoted: between a value's quotes; Closed: after
+  // its closing quote, where only blanks may stand before the comma.
+  enum { Start, Plain, Quoted, Closed } state = Start;
+  auto stray = [&] {
+    if (problem) *problem = "a stray quote in column " + std::to_string(cols->size() + 1);
+    return false;
+  };
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (state == Quoted) {
+      if (c != '"') {
+        cur += c;
+      } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        cur += '"';
+        ++i;
+      } else {
+        state = Closed;
+      }
+    } else if (c == ',') {
+      cols->push_back(cur);
+      cur.clear();
+      state = Start;
+    } else if (c == '"') {
+      if (state != Start) return stray();
+      cur.clear();
+      state = Quoted;
+    } else if (state == Closed) {
+      if (c != ' ' && c != '\t') return stray();
+    } else {
+      cur += c;
+      if (c != ' ') state = Plain;
+    }
+  }
+  if (state == Quoted) {
+    if (problem) *problem = "a quoted value is not closed";
+    return false;
+  }
+  cols->push_back(cur);
+  return true;
 }
 
 bool TextFile::parse(const TableDef& d, const std::string& raw, void* rec, std::string* problem) {
@@ -123,40 +228,20 @@ bool TextFile::parse(const TableDef& d, const std::string& raw, void* rec, std::
     }
     return true;
   }
-  // Split into columns.
+  // An empty line holds no value: a record of blanks, as the importers
+  // expect of a line without an identity.
+  if (line.empty()) return true;
   std::vector<std::string> cols;
-  std::string cur;
-  bool quoted = false, wasQuoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (quoted) {
-      if (c == '"') {
-        if (i + 1 < line.size() && line[i + 1] == '"') {
-          cur += '"';
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
-        cur += c;
-      }
-    } else if (c == ',') {
-      cols.push_back(cur);
-      cur.clear();
-      wasQuoted = false;
-    } else if (c == '"' && (cur.empty() || rtrim(cur).empty()) && !wasQuoted) {
-      cur.clear();
-      quoted = true;
-      wasQuoted = true;
-    } else {
-      cur += c;
-    }
-  }
-  if (quoted) {
-    if (problem) *problem = "a quoted value is not closed";
+  if (!split(line, &cols, problem)) return false;
+  // Every column must be there, unless the format lets a line leave its last
+  // columns off (they are blank then).
+  const std::size_t expected = columnCount(d);
+  const bool shortLines = hasOption(d, "SHORTLINES=ON");
+  if (cols.size() > expected || (cols.size() < expected && !shortLines)) {
+    if (problem)
+      *problem = columns(cols.size()) + ", " + (shortLines ? "at most " : "") + std::to_string(expected) + " expected";
     return false;
   }
-  cols.push_back(cur);
   // The columns of a file from outside are cut to the width of their text
   // fields, as the exchange formats define them; numbers are never cut.
   const bool cutText = d.placement == Placement::Import;
@@ -180,11 +265,16 @@ bool TextFile::parse(const TableDef& d, const std::string& raw, void* rec, std::
   return true;
 }
 
-int TextFile::readNext(void* rec, std::string* problem) {
-  if (!in_.is_open()) return errc::RecordNotAvailable;
-  std::string l;
-  if (!std::getline(in_, l)) return errc::RecordNotAvailable;
+bool TextFile::nextLine(std::string* line) {
+  if (!in_.is_open() || !std::getline(in_, *line)) return false;
   ++line_;
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
+int TextFile::readNext(void* rec, std::string* problem) {
+  std::string l;
+  if (!nextLine(&l)) return errc::RecordNotAvailable;
   std::string why;
   if (!parse(def_, l, rec, &why)) {
     if (problem) *problem = "Line " + std::to_string(line_) + ": " + why;
@@ -193,22 +283,62 @@ int TextFile::readNext(void* rec, std::string* problem) {
   return errc::None;
 }
 
-int TextFile::append(const void* rec, std::string* problem) {
-  if (!out_.is_open()) {
-    temp_ = tempName(path_);
-    out_.open(temp_, std::ios::binary | std::ios::trunc);
-    if (!out_) {
-      if (problem) *problem = "cannot write " + temp_;
+int TextFile::readColumns(std::vector<std::string>* cols, std::string* problem) {
+  std::string l;
+  if (!nextLine(&l)) return errc::RecordNotAvailable;
+  std::string why;
+  if (!split(l, cols, &why)) {
+    if (problem) *problem = "Line " + std::to_string(line_) + ": " + why;
+    return errc::BadLine;
+  }
+  return errc::None;
+}
+
+int TextFile::flush(std::string* problem) {
+  std::size_t done = 0;
+  while (done < pending_.size()) {
+    ssize_t n = ::write(out_, pending_.data() + done, pending_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
       failed_ = true;
+      if (problem) *problem = "the file could not be written: " + systemReason(n < 0 ? errno : ENOSPC);
+      return errc::AccessDenied;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  pending_.clear();
+  return errc::None;
+}
+
+int TextFile::append(const void* rec, std::string* problem) {
+  if (failed_) {
+    if (problem) *problem = "an earlier line of the file could not be written";
+    return errc::AccessDenied;
+  }
+  if (out_ < 0) {
+    // A new name beside the real file, created here: never an existing file
+    // or a link that would lead the lines elsewhere.
+    for (int attempt = 0; attempt < kTemporaryAttempts && out_ < 0; ++attempt) {
+      std::string name = temporaryNames(path_, attempt);
+      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        out_ = fd;
+        temp_ = name;
+      } else if (errno != EEXIST) {
+        failed_ = true;
+        if (problem) *problem = "the file could not be written: " + systemReason(errno);
+        return errc::AccessDenied;
+      }
+    }
+    if (out_ < 0) {
+      failed_ = true;
+      if (problem) *problem = "the file could not be written: no new temporary name was found beside it";
       return errc::AccessDenied;
     }
   }
-  out_ << format(def_, rec) << "\r\n";
-  if (!out_) {
-    failed_ = true;
-    if (problem) *problem = "cannot write " + path_;
-    return errc::AccessDenied;
-  }
+  pending_ += format(def_, rec);
+  pending_ += "\r\n";
+  if (pending_.size() >= kFlushSize) return flush(problem);
   return errc::None;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -5,6 +6,7 @@
 #include "exchangetest.h"
 #include "tables/IMPCLACT.h"
 #include "tables/IMPLSMAS.h"
+#include "tables/IMPSRWWS.h"
 
 using namespace kvr::exchange;
 using kvr::exchange::testing::ExchangeTest;
@@ -189,6 +191,18 @@ TEST_F(ExchangeTest, HeadingChecksOfAMissingFileCreateNothing) {
   }
 }
 
+namespace {
+
+// A line of a completed-lactations file: the given columns, then empty ones
+// up to the file's 29.
+std::string lactationLine(const std::string& columns) {
+  std::string line = columns;
+  for (auto n = std::count(columns.begin(), columns.end(), ',') + 1; n < 29; ++n) line += ',';
+  return line + "\r\n";
+}
+
+}  // namespace
+
 TEST_F(ExchangeTest, ARefusedFileImportsNothingAndAnAcceptedOneItsDataLines) {
   // The importer's course: check the heading row, then read the data lines.
   auto import = [&](const std::string& name, std::vector<std::string>& animals) {
@@ -202,7 +216,8 @@ TEST_F(ExchangeTest, ARefusedFileImportsNothingAndAnAcceptedOneItsDataLines) {
     });
     t.close();
   };
-  const std::string rows = "ZA1,1,01/02/2020,01/12/2020,Sold,101\r\nZA2,3,05/06/2019,02/04/2020,Died,99\r\n";
+  const std::string rows = lactationLine("ZA1,1,01/02/2020,01/12/2020,Sold,101") +
+                           lactationLine("ZA2,3,05/06/2019,02/04/2020,Died,99");
   std::vector<std::string> animals;
   import(file("good.csv", "Iden,Lact,Calf Date,Term Date,Termination Reason,Milk Idx\r\n" + rows), animals);
   EXPECT_EQ(animals, (std::vector<std::string>{"ZA1", "ZA2"}));
@@ -224,7 +239,10 @@ TEST_F(ExchangeTest, AMalformedLineIsToldWithItsNumberAndTheOthersAreRead) {
                           "ZA4,512\n"               // LF alone
                           "ZA5,70000\r\n"           // too large for the column
                           "ZA67890123456789012345,1\r\n"  // identity cut to its column, as the format says
-                          "ZA6,12\r\n");
+                          "ZA6,12\r\n"
+                          "ZA7\r\n"                 // the mass left off
+                          "ZA8,450,1\r\n"           // a column too many
+                          "Z\"A9,450\r\n");         // a stray quote
   ASSERT_TRUE(CheckLmiMassFile(*ctx, name));
   auto& t = ctx->access<kvr::db::IMPLSMAS>();
   kvr::Environment::instance().setFileName(kvr::Placement::Import, 11, name);
@@ -242,12 +260,31 @@ TEST_F(ExchangeTest, AMalformedLineIsToldWithItsNumberAndTheOthersAreRead) {
                                 "Line 3: column 2 (WEIGHT): \"45O\" is not a whole number",
                                 "Line 4: a quoted value is not closed",
                                 "Line 6: column 2 (WEIGHT): \"70000\" is out of range",
+                                "Line 9: 1 column, 2 expected",
+                                "Line 10: 3 columns, 2 expected",
+                                "Line 11: a stray quote in column 1",
                             }));
   EXPECT_EQ(recorder->count(), 0u) << "bad lines are the importer's to log";
 }
 
+TEST_F(ExchangeTest, SireRecommendationsMayLeaveTheirLastSiresOff) {
+  std::string name = file("wws.csv", "ZA1,7HO1,7HO2,7HO3\r\nZA2,7HO4\r\nZA3,7HO1,7HO2,7HO3,7HO4\r\n");
+  auto& t = ctx->access<kvr::db::IMPSRWWS>();
+  kvr::Environment::instance().setFileName(kvr::Placement::Import, 18, name);
+  ASSERT_EQ(t.open(), kvr::Level::Benign);
+  std::vector<std::string> read;
+  ImportLines lines = readImportLines(t, false, [&](int) {
+    read.push_back(t.rec.COWIDEN.str() + ":" + t.rec.SIRE1NAAB.str() + "/" + t.rec.SIRE2NAAB.str() + "/" +
+                   t.rec.SIRE3NAAB.str());
+    return true;
+  });
+  t.close();
+  EXPECT_EQ(read, (std::vector<std::string>{"ZA1:7HO1/7HO2/7HO3", "ZA2:7HO4//"}));
+  EXPECT_EQ(lines.badLines, (std::vector<std::string>{"Line 3: 5 columns, at most 4 expected"}));
+}
+
 TEST_F(ExchangeTest, ReadingStopsWhenTheImporterSays) {
-  std::string name = file("lact.csv", "ZA1,1\r\nZA2,2\r\nZA3,3\r\n");
+  std::string name = file("lact.csv", lactationLine("ZA1,1") + lactationLine("ZA2,2") + lactationLine("ZA3,3"));
   auto& t = ctx->access<kvr::db::IMPCLACT>();
   kvr::Environment::instance().setFileName(kvr::Placement::Import, 4, name);
   ASSERT_EQ(t.open(), kvr::Level::Benign);

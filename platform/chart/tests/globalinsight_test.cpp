@@ -12,6 +12,7 @@
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QValueAxis>
 
@@ -292,6 +293,12 @@ TEST(GlobalInsight, AreaSetIsFilledDownToZero)
     auto* area = qobject_cast<QAreaSeries*>(chart.series().value(0));
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->lowerSeries()->at(1).y(), 0.0);
+    // Drawing the graph again replaces the area, and its bounding lines go
+    // with it.
+    QPointer<QLineSeries> upper = area->upperSeries(), lower = area->lowerSeries();
+    g.applyTo(chart);
+    EXPECT_TRUE(upper.isNull());
+    EXPECT_TRUE(lower.isNull());
 }
 
 TEST(GlobalInsight, ZoomStepsAreTheClickPercentagesAndPopupRunsThem)
