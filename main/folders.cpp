@@ -1,14 +1,19 @@
 #include "main/folders.h"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "core/inifile.h"
@@ -51,6 +56,43 @@ bool statfsNetwork(const fs::path& folder) {
     default:
       return false;
   }
+}
+
+// Makes a new file that only its owner may read or write, from its first
+// byte on: the text goes to a temporary file of its own with those
+// permissions, which is then linked under the file's name, so the file never
+// exists with other permissions or half written. When the file exists
+// already (another program made it at the same moment) it is kept as it is,
+// and *existed is set.
+bool createOwnerOnlyFile(const fs::path& file, const std::string& text, bool* existed, std::string* why) {
+  *existed = false;
+  std::string tmp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  // mkstemp creates the file with mode 0600 (less by the umask).
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  if (!ok) *why = std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    *why = std::strerror(errno);
+  }
+  if (ok && ::link(tmp.c_str(), file.c_str()) != 0) {
+    ok = false;
+    *existed = errno == EEXIST;
+    *why = std::strerror(errno);
+  }
+  ::unlink(tmp.c_str());
+  return ok;
 }
 
 std::string randomPassword() {
@@ -127,6 +169,7 @@ bool loadInstallation(const fs::path& programFolder, bool create, InstallationSe
   fs::path file = programFolder / kInstallationIni;
   std::error_code ec;
   kvr::IniFile ini;
+  bool created = false;
   if (!fs::exists(file, ec)) {
     if (!create) {
       if (error) *error = "The installation settings " + file.string() + " do not exist.";
@@ -147,12 +190,15 @@ bool loadInstallation(const fs::path& programFolder, bool create, InstallationSe
     ini.setInt("INSTALLATION", "ReferenceCounter", 3);
     ini.setInt("INSTALLATION", "PresenceLease", 30);
     std::string why;
-    if (!ini.saveAs(file, &why)) {
+    bool existed = false;
+    if (createOwnerOnlyFile(file, ini.text(), &existed, &why)) {
+      created = true;
+    } else if (!existed) {
       if (error) *error = "The installation settings " + file.string() + " cannot be written: " + why;
       return false;
     }
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-  } else {
+  }
+  if (!created) {
     std::string why;
     if (!ini.load(file, &why)) {
       if (error) *error = "The installation settings " + file.string() + " cannot be read: " + why;

@@ -29,7 +29,6 @@ inline constexpr const char* kProgramIni = "KVR_PRG.INI";
 inline constexpr const char* kDataIni = "KVR-DATA.INI";
 inline constexpr const char* kWindowIni = "ZNB_KVR_001.INI";
 inline constexpr const char* kInstallationIni = "installation.ini";
-inline constexpr const char* kLoginDatabase = "login.db";
 inline constexpr const char* kLocalInstallation = "veldra-data";
 inline constexpr const char* kDefaultDataSet = "DATA001";
 // The longest path the stored folder fields hold.

@@ -132,7 +132,7 @@ bool Program::start(std::string* error) {
   kvr::ui::setSettingsFile(&ini_);
   // 4. The login.
   kvr::login::Setup ls;
-  ls.database = program / kLoginDatabase;
+  ls.folder = program;
   ls.appName = "VELDRA KVR";
   ls.leaseSeconds = settings.presenceLease;
   if (!kvr::login::open(ls, &why)) return fail(why);

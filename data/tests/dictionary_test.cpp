@@ -41,7 +41,8 @@ TEST(Dictionary, HoldsEveryTableOnceInModuleOrder) {
       EXPECT_LT(t.base->position, t.position) << t.label << " comes after its base table";
     }
   }
-  EXPECT_EQ(d.count, 442u);
+  // The system's 442 tables and aliases, and the login's five tables.
+  EXPECT_EQ(d.count, 442u + 5u);
   EXPECT_EQ(aliases, 204);
 }
 

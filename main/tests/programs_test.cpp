@@ -67,7 +67,7 @@ TEST_F(ProgramsTest, TwoProgramsAreOnTheNetworkAndAKilledOneDropsOut) {
 
   // Who is on Network, as this process reads it.
   kvr::login::Setup s;
-  s.database = program() / "login.db";
+  s.folder = program();
   s.leaseSeconds = 3;
   ASSERT_TRUE(kvr::login::open(s));
   auto list = kvr::login::loggedOn();

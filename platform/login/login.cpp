@@ -1,7 +1,6 @@
 #include "login/login.h"
 
 #include <sodium.h>
-#include <sqlite3.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,17 +8,38 @@
 #include <cctype>
 #include <cerrno>
 #include <ctime>
-#include <mutex>
 #include <map>
+#include <memory>
+#include <mutex>
 
+#include "core/datetime.h"
 #include "core/errors.h"
+#include "kvr01.h"
+#include "table/environment.h"
+#include "table/table.h"
+#include "tables/GDSEC01A.h"
+#include "tables/GDSEC01B.h"
+#include "tables/GDSEC01C.h"
+#include "tables/GDSEC01D.h"
+#include "tables/GDSEC01E.h"
 
 namespace kvr::login {
 
 namespace {
 
+using kvr::Level;
+using Operators = kvr::db::GDSEC01A;
+using ItemLists = kvr::db::GDSEC01B;
+using Rights = kvr::db::GDSEC01C;
+using Present = kvr::db::GDSEC01D;
+using Counters = kvr::db::GDSEC01E;
+
+// How long a write of the login waits for the lock of the tables.
+constexpr int kWaitSeconds = 10;
+
 std::recursive_mutex mutex;
-sqlite3* db = nullptr;
+// The login's own procedure context: its handles on the login tables.
+std::unique_ptr<kvr::Context> ctx;
 Setup current;
 // The sessions of this process: application number -> login, run number and
 // start. Kept here so that a session stays valid even when its presence entry
@@ -47,85 +67,92 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
 void setErr(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-// A prepared statement that finalizes itself.
-class Stmt {
- public:
-  explicit Stmt(const char* sql) {
-    if (db && sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) st_ = nullptr;
-  }
-  ~Stmt() { sqlite3_finalize(st_); }
-  Stmt(const Stmt&) = delete;
-  Stmt& operator=(const Stmt&) = delete;
-  bool ok() const { return st_ != nullptr; }
-  Stmt& bind(int i, std::string_view v) {
-    if (st_) sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Stmt& bind(int i, std::int64_t v) {
-    if (st_) sqlite3_bind_int64(st_, i, v);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step() { return st_ ? sqlite3_step(st_) : SQLITE_ERROR; }
-  bool run() { return step() == SQLITE_DONE; }
-  std::string text(int col) const {
-    const unsigned char* t = sqlite3_column_text(st_, col);
-    return t ? reinterpret_cast<const char*>(t) : std::string();
-  }
-  std::int64_t integer(int col) const { return sqlite3_column_int64(st_, col); }
+kvr::Access<Operators>& operatorTable() { return ctx->access<Operators>(); }
+kvr::Access<ItemLists>& itemTable() { return ctx->access<ItemLists>(); }
+kvr::Access<Rights>& rightsTable() { return ctx->access<Rights>(); }
+kvr::Access<Present>& presenceTable() { return ctx->access<Present>(); }
+kvr::Access<Counters>& counterTable() { return ctx->access<Counters>(); }
 
- private:
-  sqlite3_stmt* st_ = nullptr;
-};
+// Why the last operation on a table failed.
+std::string lastError(const kvr::FileManager& table) {
+  return table.errorText().empty() ? "error " + std::to_string(table.errorCode()) : table.errorText();
+}
+std::string notOpen() { return "the login tables are not open"; }
 
-bool exec(const char* sql) { return db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-std::string lastError() { return db ? sqlite3_errmsg(db) : "the login tables are not open"; }
-
-// One write transaction; rolled back unless committed.
+// One write transaction over the login tables, waiting for the lock; rolled
+// back unless committed.
 class Transaction {
  public:
-  Transaction() { ok_ = exec("BEGIN IMMEDIATE"); }
+  Transaction() : code_(ctx ? ctx->beginTransaction(kWaitSeconds) : kvr::errc::FileNotOpen) {}
   ~Transaction() {
-    if (ok_ && !done_) exec("ROLLBACK");
+    if (ok() && !done_) ctx->rollback();
   }
-  bool ok() const { return ok_; }
+  bool ok() const { return code_ == kvr::errc::None; }
+  // Why it could not begin.
+  std::string problem() const {
+    if (!ctx) return notOpen();
+    return code_ == kvr::errc::Locked ? kvr::kLockedText : "error " + std::to_string(code_);
+  }
   bool commit() {
     done_ = true;
-    return exec("COMMIT");
+    return ctx->commit() == kvr::errc::None;
   }
 
  private:
-  bool ok_ = false, done_ = false;
+  int code_;
+  bool done_ = false;
 };
+std::string commitFailed() { return "the changes could not be written to the login tables"; }
 
-Operator readOperator(const Stmt& s) {
+Operator readOperator(const Operators::Record& r) {
   Operator op;
-  op.login = s.text(0);
-  op.name = s.text(1);
-  op.level = static_cast<int>(s.integer(2));
-  op.privileged = s.integer(3) != 0;
-  op.active = s.integer(4) != 0;
+  op.login = r.LOGIN.str();
+  op.name = r.NAME.utf8();
+  op.level = r.LEVEL;
+  op.privileged = r.PRIVILEGED != 0;
+  op.active = r.ACTIVE != 0;
   return op;
 }
 
+// Reads the operator into the table's buffer. A text that no login can be
+// (too long, blanks) finds nobody, so that it never matches a login cut to
+// the key's width.
+bool fetchOperator(std::string_view login) {
+  if (!ctx || !checkLogin(login).empty()) return false;
+  auto& t = operatorTable();
+  t.rec.UPLOGIN = upper(login);
+  return t.tryFetch(Operators::UPLOGINK) == Level::Benign;
+}
+
 std::optional<Operator> findLocked(std::string_view login) {
-  Stmt s("SELECT login, name, level, privileged, active FROM operators WHERE login = ?1 COLLATE NOCASE");
-  s.bind(1, login);
-  if (s.step() != SQLITE_ROW) return std::nullopt;
-  return readOperator(s);
+  if (!fetchOperator(login)) return std::nullopt;
+  return readOperator(operatorTable().rec);
 }
 
 // Active privileged supervisors other than `except`.
 int otherAdministrators(std::string_view except) {
-  Stmt s("SELECT count(*) FROM operators WHERE privileged = 1 AND active = 1 AND level = 3 "
-         "AND login <> ?1 COLLATE NOCASE");
-  s.bind(1, except);
-  return s.step() == SQLITE_ROW ? static_cast<int>(s.integer(0)) : 0;
+  auto& t = operatorTable();
+  const std::string skip = upper(except);
+  int n = 0;
+  t.set(Operators::UPLOGINK);
+  while (t.next() == Level::Benign)
+    if (t.rec.PRIVILEGED && t.rec.ACTIVE && t.rec.LEVEL == kSupervisorLevel && t.rec.UPLOGIN != skip) ++n;
+  return n;
+}
+
+void stampChange(Operators::Record& r) {
+  r.CHGDATE = kvr::today();
+  r.CHGTIME = kvr::clockNow();
 }
 
 std::string hashPassword(std::string_view password) {
@@ -154,55 +181,31 @@ bool processAlive(std::int64_t pid) {
   return errno == EPERM;
 }
 
+// Deletes the presence entry of an application number; true when there is
+// none left.
+bool deletePresence(long app) {
+  auto& t = presenceTable();
+  t.rec.APPNUMB = static_cast<std::uint32_t>(app);
+  if (t.tryFetch(Present::APPNUMBK) != Level::Benign) return true;
+  return t.tryDeleteRecord() == Level::Benign;
+}
+
 // Removes the entries whose lease ran out and those of this machine whose
 // process is gone.
 void pruneLocked() {
-  {
-    Stmt s("DELETE FROM presence WHERE lease_until < ?1");
-    s.bind(1, now());
-    s.run();
+  auto& t = presenceTable();
+  const std::string host = utf8ToCp1252(current.host);
+  const std::int64_t pid = static_cast<std::int64_t>(getpid());
+  const double time = static_cast<double>(now());
+  std::vector<long> dead;
+  t.set(Present::APPNUMBK);
+  while (t.next() == Level::Benign) {
+    bool lapsed = t.rec.LEASEUNTIL < time;
+    bool gone = t.rec.HOST == host && t.rec.PID != pid && !processAlive(t.rec.PID);
+    if (lapsed || gone) dead.push_back(static_cast<long>(t.rec.APPNUMB));
   }
-  std::vector<std::int64_t> dead;
-  {
-    Stmt s("SELECT app, pid FROM presence WHERE host = ?1");
-    s.bind(1, current.host);
-    while (s.step() == SQLITE_ROW) {
-      std::int64_t pid = s.integer(1);
-      if (pid != static_cast<std::int64_t>(getpid()) && !processAlive(pid)) dead.push_back(s.integer(0));
-    }
-  }
-  for (auto app : dead) {
-    Stmt s("DELETE FROM presence WHERE app = ?1");
-    s.bind(1, app);
-    s.run();
-  }
+  for (long app : dead) deletePresence(app);
 }
-
-const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS operators("
-    " login TEXT PRIMARY KEY COLLATE NOCASE,"
-    " name TEXT NOT NULL DEFAULT '',"
-    " level INTEGER NOT NULL,"
-    " privileged INTEGER NOT NULL DEFAULT 0,"
-    " active INTEGER NOT NULL DEFAULT 1,"
-    " hash TEXT NOT NULL,"
-    " changed INTEGER NOT NULL DEFAULT 0);"
-    "CREATE TABLE IF NOT EXISTS access_items("
-    " procedure TEXT PRIMARY KEY,"
-    " items TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS rights("
-    " login TEXT NOT NULL COLLATE NOCASE,"
-    " procedure TEXT NOT NULL,"
-    " allowed TEXT NOT NULL,"
-    " PRIMARY KEY(login, procedure));"
-    "CREATE TABLE IF NOT EXISTS presence("
-    " app INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " login TEXT NOT NULL,"
-    " host TEXT NOT NULL,"
-    " pid INTEGER NOT NULL,"
-    " run INTEGER NOT NULL DEFAULT 0,"
-    " started INTEGER NOT NULL,"
-    " lease_until INTEGER NOT NULL);";
 
 }  // namespace
 
@@ -210,44 +213,51 @@ const char* kSchema =
 
 bool open(const Setup& setup, std::string* error) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  if (db) closeTables();
+  if (ctx) closeTables();
   if (sodium_init() < 0) {
     setErr(error, "The password library cannot be started");
     return false;
   }
+  auto& env = kvr::Environment::instance();
+  std::filesystem::path folder = setup.folder.empty() ? std::filesystem::path(env.programFolder()) : setup.folder;
   std::error_code ec;
-  auto parent = setup.database.parent_path();
-  if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
-    setErr(error, "The folder " + parent.string() + " does not exist");
+  if (folder.empty()) {
+    setErr(error, "The login tables cannot be opened: no program folder is set");
     return false;
   }
-  sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(setup.database.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    setErr(error, "The login tables " + setup.database.string() + " cannot be opened: " +
-                      (handle ? sqlite3_errmsg(handle) : "out of memory"));
-    sqlite3_close_v2(handle);
+  if (!std::filesystem::is_directory(folder, ec)) {
+    setErr(error, "The folder " + folder.string() + " does not exist");
     return false;
   }
-  db = handle;
-  sqlite3_busy_timeout(db, 10000);
-  exec("PRAGMA journal_mode=WAL");
-  exec("PRAGMA synchronous=NORMAL");
-  if (!exec(kSchema)) {
-    setErr(error, "The login tables " + setup.database.string() + " cannot be set up: " + lastError());
-    sqlite3_close_v2(db);
-    db = nullptr;
-    return false;
+  if (env.programFolder() != folder.string()) env.setProgramFolder(folder.string());
+  ctx = std::make_unique<kvr::Context>(kvr::db::dictionary());
+  ctx->procedure = "Login";
+  for (kvr::FileManager* t : std::initializer_list<kvr::FileManager*>{
+           &operatorTable(), &itemTable(), &rightsTable(), &presenceTable(), &counterTable()}) {
+    if (t->tryOpen() != Level::Benign) {
+      setErr(error, "The login tables " + env.databasePath(kvr::Placement::General, false) + " cannot be opened: " +
+                        lastError(*t));
+      ctx.reset();
+      return false;
+    }
   }
   current = setup;
+  current.folder = folder;
   if (current.host.empty()) current.host = hostName();
+  {
+    // The host as the presence entries hold it, so that this machine's
+    // entries are recognised.
+    Present::Record r;
+    r.HOST.setUtf8(current.host);
+    current.host = r.HOST.utf8();
+  }
   if (current.leaseSeconds < 2) current.leaseSeconds = 2;
   return true;
 }
 
 bool isOpen() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  return db != nullptr;
+  return ctx != nullptr;
 }
 
 const Setup& setup() { return current; }
@@ -258,8 +268,7 @@ void closeTables() {
   for (const auto& [app, session] : ownSessions) apps.push_back(app);
   for (long app : apps) logout(app);
   ownSessions.clear();
-  if (db) sqlite3_close_v2(db);
-  db = nullptr;
+  ctx.reset();
 }
 
 // ---- checks ----
@@ -296,15 +305,19 @@ std::string checkPassword(std::string_view password) {
 
 bool hasOperators() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  Stmt s("SELECT count(*) FROM operators");
-  return s.step() == SQLITE_ROW && s.integer(0) > 0;
+  if (!ctx) return false;
+  auto& t = operatorTable();
+  t.set(Operators::UPLOGINK);
+  return t.next() == Level::Benign;
 }
 
 std::vector<Operator> operators() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   std::vector<Operator> out;
-  Stmt s("SELECT login, name, level, privileged, active FROM operators ORDER BY login COLLATE NOCASE");
-  while (s.step() == SQLITE_ROW) out.push_back(readOperator(s));
+  if (!ctx) return out;
+  auto& t = operatorTable();
+  t.set(Operators::UPLOGINK);
+  while (t.next() == Level::Benign) out.push_back(readOperator(t.rec));
   return out;
 }
 
@@ -315,7 +328,7 @@ std::optional<Operator> findOperator(std::string_view login) {
 
 bool addOperator(const Operator& op, std::string_view password, std::string* error) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  if (!db) return setErr(error, lastError()), false;
+  if (!ctx) return setErr(error, notOpen()), false;
   std::string login = trim(op.login);
   for (const std::string& problem : {checkLogin(login), checkName(op.name), checkPassword(password)})
     if (!problem.empty()) return setErr(error, problem), false;
@@ -324,81 +337,99 @@ bool addOperator(const Operator& op, std::string_view password, std::string* err
   std::string hash = hashPassword(password);
   if (hash.empty()) return setErr(error, "The password could not be protected (out of memory)."), false;
   Transaction t;
-  if (!t.ok()) return setErr(error, "The login tables are busy: " + lastError()), false;
+  if (!t.ok()) return setErr(error, "The login tables are busy: " + t.problem()), false;
   if (findLocked(login)) return setErr(error, "The login name " + login + " is in use already."), false;
-  Stmt s("INSERT INTO operators(login, name, level, privileged, active, hash, changed) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  s.bind(1, login).bind(2, trim(op.name)).bind(3, op.level).bind(4, op.privileged ? 1 : 0).bind(5, op.active ? 1 : 0);
-  s.bind(6, hash).bind(7, now());
-  if (!s.run()) return setErr(error, "The operator could not be added: " + lastError()), false;
-  return t.commit() || (setErr(error, "The operator could not be added: " + lastError()), false);
+  auto& ops = operatorTable();
+  ops.primeRecord();
+  ops.rec.UPLOGIN = upper(login);
+  ops.rec.LOGIN = login;
+  ops.rec.NAME.setUtf8(trim(op.name));
+  ops.rec.LEVEL = static_cast<std::uint8_t>(op.level);
+  ops.rec.PRIVILEGED = op.privileged ? 1 : 0;
+  ops.rec.ACTIVE = op.active ? 1 : 0;
+  ops.rec.HASH = hash;
+  stampChange(ops.rec);
+  if (ops.tryInsert() != Level::Benign)
+    return setErr(error, "The operator could not be added: " + lastError(ops)), false;
+  return t.commit() || (setErr(error, "The operator could not be added: " + commitFailed()), false);
 }
 
 bool changeOperator(const Operator& op, std::string* error) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  if (!db) return setErr(error, lastError()), false;
+  if (!ctx) return setErr(error, notOpen()), false;
   if (auto p = checkName(op.name); !p.empty()) return setErr(error, p), false;
   if (op.level < kLowestLevel || op.level > kSupervisorLevel)
     return setErr(error, "The level must lie between 1 and 3."), false;
   Transaction t;
-  if (!t.ok()) return setErr(error, "The login tables are busy: " + lastError()), false;
+  if (!t.ok()) return setErr(error, "The login tables are busy: " + t.problem()), false;
   auto old = findLocked(op.login);
   if (!old) return setErr(error, "There is no operator " + op.login + "."), false;
   bool staysAdmin = op.privileged && op.active && op.level == kSupervisorLevel;
   if (!staysAdmin && otherAdministrators(op.login) == 0)
     return setErr(error, "The installation needs at least one active supervisor with the administrator flag."), false;
-  Stmt s("UPDATE operators SET name = ?2, level = ?3, privileged = ?4, active = ?5, changed = ?6 "
-         "WHERE login = ?1 COLLATE NOCASE");
-  s.bind(1, op.login).bind(2, trim(op.name)).bind(3, op.level).bind(4, op.privileged ? 1 : 0);
-  s.bind(5, op.active ? 1 : 0).bind(6, now());
-  if (!s.run()) return setErr(error, "The operator could not be changed: " + lastError()), false;
-  return t.commit() || (setErr(error, "The operator could not be changed: " + lastError()), false);
+  auto& ops = operatorTable();
+  if (!fetchOperator(op.login)) return setErr(error, "The operator could not be changed: " + lastError(ops)), false;
+  ops.rec.NAME.setUtf8(trim(op.name));
+  ops.rec.LEVEL = static_cast<std::uint8_t>(op.level);
+  ops.rec.PRIVILEGED = op.privileged ? 1 : 0;
+  ops.rec.ACTIVE = op.active ? 1 : 0;
+  stampChange(ops.rec);
+  if (ops.tryUpdate() != Level::Benign)
+    return setErr(error, "The operator could not be changed: " + lastError(ops)), false;
+  return t.commit() || (setErr(error, "The operator could not be changed: " + commitFailed()), false);
 }
 
 bool setPassword(std::string_view login, std::string_view password, std::string* error) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  if (!db) return setErr(error, lastError()), false;
+  if (!ctx) return setErr(error, notOpen()), false;
   if (auto p = checkPassword(password); !p.empty()) return setErr(error, p), false;
   std::string hash = hashPassword(password);
   if (hash.empty()) return setErr(error, "The password could not be protected (out of memory)."), false;
-  Stmt s("UPDATE operators SET hash = ?2, changed = ?3 WHERE login = ?1 COLLATE NOCASE");
-  s.bind(1, login).bind(2, hash).bind(3, now());
-  if (!s.run()) return setErr(error, "The password could not be stored: " + lastError()), false;
-  if (sqlite3_changes(db) == 0) return setErr(error, "There is no operator " + std::string(login) + "."), false;
-  return true;
+  Transaction t;
+  if (!t.ok()) return setErr(error, "The password could not be stored: " + t.problem()), false;
+  if (!fetchOperator(login)) return setErr(error, "There is no operator " + std::string(login) + "."), false;
+  auto& ops = operatorTable();
+  ops.rec.HASH = hash;
+  stampChange(ops.rec);
+  if (ops.tryUpdate() != Level::Benign)
+    return setErr(error, "The password could not be stored: " + lastError(ops)), false;
+  return t.commit() || (setErr(error, "The password could not be stored: " + commitFailed()), false);
 }
 
 bool removeOperator(std::string_view login, std::string* error) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  if (!db) return setErr(error, lastError()), false;
+  if (!ctx) return setErr(error, notOpen()), false;
   Transaction t;
-  if (!t.ok()) return setErr(error, "The login tables are busy: " + lastError()), false;
+  if (!t.ok()) return setErr(error, "The login tables are busy: " + t.problem()), false;
   auto op = findLocked(login);
   if (!op) return setErr(error, "There is no operator " + std::string(login) + "."), false;
   if (op->privileged && op->active && op->level == kSupervisorLevel && otherAdministrators(login) == 0)
     return setErr(error, "The last active supervisor with the administrator flag cannot be deleted."), false;
   pruneLocked();
   {
-    Stmt s("SELECT count(*) FROM presence WHERE login = ?1 COLLATE NOCASE");
-    s.bind(1, login);
-    if (s.step() == SQLITE_ROW && s.integer(0) > 0)
+    auto& p = presenceTable();
+    p.rec.LOGIN = op->login;
+    p.setRange(Present::LOGINK, 1);
+    if (p.next() == Level::Benign)
       return setErr(error, "The operator " + op->login + " is logged on and cannot be deleted now."), false;
   }
-  Stmt r("DELETE FROM rights WHERE login = ?1 COLLATE NOCASE");
-  r.bind(1, login);
-  Stmt s("DELETE FROM operators WHERE login = ?1 COLLATE NOCASE");
-  s.bind(1, login);
-  if (!r.run() || !s.run()) return setErr(error, "The operator could not be deleted: " + lastError()), false;
-  return t.commit() || (setErr(error, "The operator could not be deleted: " + lastError()), false);
+  // The operator's rights go with the operator (the dictionary's cascade).
+  auto& ops = operatorTable();
+  if (!fetchOperator(login) || ops.tryDeleteRecord() != Level::Benign)
+    return setErr(error, "The operator could not be deleted: " + lastError(ops)), false;
+  return t.commit() || (setErr(error, "The operator could not be deleted: " + commitFailed()), false);
 }
 
+namespace {
+// The stored hash of an operator, empty when there is none.
+std::string hashOf(std::string_view login) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return fetchOperator(login) ? operatorTable().rec.HASH.str() : std::string();
+}
+}  // namespace
+
 bool verifyPassword(std::string_view login, std::string_view password) {
-  std::string hash;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    Stmt s("SELECT hash FROM operators WHERE login = ?1 COLLATE NOCASE");
-    s.bind(1, login);
-    if (s.step() == SQLITE_ROW) hash = s.text(0);
-  }
+  std::string hash = hashOf(login);
   if (hash.empty()) {
     hashMatches(dummyHash(), password);
     return false;
@@ -406,27 +437,59 @@ bool verifyPassword(std::string_view login, std::string_view password) {
   return hashMatches(hash, password);
 }
 
-std::string storedHash(std::string_view login) {
-  std::lock_guard<std::recursive_mutex> lock(mutex);
-  Stmt s("SELECT hash FROM operators WHERE login = ?1 COLLATE NOCASE");
-  s.bind(1, login);
-  return s.step() == SQLITE_ROW ? s.text(0) : std::string();
-}
+std::string storedHash(std::string_view login) { return hashOf(login); }
 
 // ---- sessions ----
 
 namespace {
+// Fills the presence record of a session.
+void fillPresence(Present::Record& r, const Session& session, std::int64_t leaseUntil) {
+  r.LOGIN = session.login;
+  r.RUNNUMB = session.run;
+  r.LEASEUNTIL = static_cast<double>(leaseUntil);
+}
+
+// Adds the presence entry of a session of this program.
+int insertPresence(long app, const Session& session) {
+  auto& p = presenceTable();
+  p.primeRecord();
+  p.rec.APPNUMB = static_cast<std::uint32_t>(app);
+  p.rec.HOST.setUtf8(current.host);
+  p.rec.PID = static_cast<std::int32_t>(getpid());
+  p.rec.STARTED = static_cast<double>(session.started);
+  fillPresence(p.rec, session, now() + current.leaseSeconds);
+  return p.tryInsert();
+}
+
 // Renews the session's presence entry, adding it again when it was dropped.
 bool writePresence(long app, const Session& session) {
-  Stmt s("UPDATE presence SET login = ?2, run = ?3, lease_until = ?4 WHERE app = ?1");
-  s.bind(1, app).bind(2, session.login).bind(3, static_cast<std::int64_t>(session.run));
-  s.bind(4, now() + current.leaseSeconds);
-  if (!s.run()) return false;
-  if (sqlite3_changes(db) > 0) return true;
-  Stmt a("INSERT INTO presence(app, login, host, pid, run, started, lease_until) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  a.bind(1, app).bind(2, session.login).bind(3, current.host).bind(4, static_cast<std::int64_t>(getpid()));
-  a.bind(5, static_cast<std::int64_t>(session.run)).bind(6, session.started).bind(7, now() + current.leaseSeconds);
-  return a.run();
+  if (!ctx) return false;
+  Transaction t;
+  if (!t.ok()) return false;
+  auto& p = presenceTable();
+  p.rec.APPNUMB = static_cast<std::uint32_t>(app);
+  if (p.tryFetch(Present::APPNUMBK) == Level::Benign) {
+    fillPresence(p.rec, session, now() + current.leaseSeconds);
+    if (p.tryUpdate() != Level::Benign) return false;
+  } else {
+    if (insertPresence(app, session) != Level::Benign) return false;
+  }
+  return t.commit();
+}
+
+// The next application number: above every number given before, even when
+// its entry is gone, so that a session whose entry was dropped never finds
+// its number taken by another program.
+long nextAppNumber() {
+  auto& c = counterTable();
+  if (c.firstOrDefault([](kvr::FileManager&) {}) != Level::Benign) return 0;
+  std::uint32_t last = c.rec.LASTAPP;
+  auto& p = presenceTable();
+  p.set(Present::APPNUMBK);
+  if (p.previous() == Level::Benign) last = std::max(last, p.rec.APPNUMB);
+  c.rec.LASTAPP = last + 1;
+  if (c.tryUpdate() != Level::Benign) return 0;
+  return static_cast<long>(last + 1);
 }
 
 // Checks login and password; the operator when they are right and the operator
@@ -447,15 +510,15 @@ long login(std::string_view loginName, std::string_view password, std::string* e
   if (!op) return 0;
   std::lock_guard<std::recursive_mutex> lock(mutex);
   Transaction t;
-  if (!t.ok()) return setErr(error, "The login tables are busy: " + lastError()), 0;
+  if (!t.ok()) return setErr(error, "The login tables are busy: " + t.problem()), 0;
   pruneLocked();
-  Stmt s("INSERT INTO presence(login, host, pid, run, started, lease_until) VALUES(?1, ?2, ?3, 0, ?4, ?5)");
-  s.bind(1, op->login).bind(2, current.host).bind(3, static_cast<std::int64_t>(getpid())).bind(4, now());
-  s.bind(5, now() + current.leaseSeconds);
-  if (!s.run()) return setErr(error, "The login could not be registered: " + lastError()), 0;
-  long app = static_cast<long>(sqlite3_last_insert_rowid(db));
-  if (!t.commit()) return setErr(error, "The login could not be registered: " + lastError()), 0;
-  ownSessions[app] = Session{op->login, 0, now()};
+  long app = nextAppNumber();
+  if (app == 0) return setErr(error, "The login could not be registered: " + lastError(counterTable())), 0;
+  Session session{op->login, 0, now()};
+  if (insertPresence(app, session) != Level::Benign)
+    return setErr(error, "The login could not be registered: " + lastError(presenceTable())), 0;
+  if (!t.commit()) return setErr(error, "The login could not be registered: " + commitFailed()), 0;
+  ownSessions[app] = session;
   return app;
 }
 
@@ -466,16 +529,15 @@ bool relogin(long app, std::string_view loginName, std::string_view password, st
   auto it = ownSessions.find(app);
   if (it == ownSessions.end()) return setErr(error, "The session is not open."), false;
   it->second.login = op->login;
-  if (!writePresence(app, it->second)) return setErr(error, "The login could not be registered: " + lastError()), false;
+  if (!writePresence(app, it->second))
+    return setErr(error, "The login could not be registered: " + lastError(presenceTable())), false;
   return true;
 }
 
 void logout(long app) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  if (ownSessions.erase(app) == 0) return;
-  Stmt s("DELETE FROM presence WHERE app = ?1");
-  s.bind(1, app);
-  s.run();
+  if (ownSessions.erase(app) == 0 || !ctx) return;
+  deletePresence(app);
 }
 
 std::vector<long> sessions() {
@@ -514,7 +576,7 @@ void setRunNumber(long app, std::uint32_t run) {
 std::vector<Presence> loggedOn() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   std::vector<Presence> out;
-  if (!db) return out;
+  if (!ctx) return out;
   {
     Transaction t;
     if (t.ok()) {
@@ -522,22 +584,23 @@ std::vector<Presence> loggedOn() {
       t.commit();
     }
   }
-  Stmt s("SELECT p.app, p.login, coalesce(o.name, ''), p.host, p.pid, p.run, p.started, p.lease_until "
-         "FROM presence p LEFT JOIN operators o ON o.login = p.login COLLATE NOCASE "
-         "WHERE p.lease_until >= ?1 ORDER BY p.started, p.app");
-  s.bind(1, now());
-  while (s.step() == SQLITE_ROW) {
-    Presence p;
-    p.appNumber = static_cast<long>(s.integer(0));
-    p.login = s.text(1);
-    p.name = s.text(2);
-    p.host = s.text(3);
-    p.pid = s.integer(4);
-    p.runNumber = static_cast<std::uint32_t>(s.integer(5));
-    p.started = s.integer(6);
-    p.leaseUntil = s.integer(7);
-    out.push_back(std::move(p));
+  auto& p = presenceTable();
+  const double time = static_cast<double>(now());
+  p.set(Present::STARTEDK);
+  while (p.next() == Level::Benign) {
+    if (p.rec.LEASEUNTIL < time) continue;
+    Presence e;
+    e.appNumber = static_cast<long>(p.rec.APPNUMB);
+    e.login = p.rec.LOGIN.str();
+    e.host = p.rec.HOST.utf8();
+    e.pid = p.rec.PID;
+    e.runNumber = p.rec.RUNNUMB;
+    e.started = static_cast<std::int64_t>(p.rec.STARTED);
+    e.leaseUntil = static_cast<std::int64_t>(p.rec.LEASEUNTIL);
+    out.push_back(std::move(e));
   }
+  for (auto& e : out)
+    if (auto op = findLocked(e.login)) e.name = op->name;
   return out;
 }
 
@@ -550,7 +613,7 @@ bool runAlive(std::uint32_t run) {
 
 bool renewLeases() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  if (!db || ownSessions.empty()) return true;
+  if (!ctx || ownSessions.empty()) return true;
   bool ok = true;
   for (const auto& [app, session] : ownSessions) ok = writePresence(app, session) && ok;
   return ok;
@@ -560,29 +623,48 @@ int leaseSeconds() { return current.leaseSeconds; }
 
 // ---- rights ----
 
+namespace {
+// Reads the stored item list of a window into the table's buffer.
+bool fetchItems(std::string_view procedure) {
+  if (!ctx) return false;
+  auto& t = itemTable();
+  t.rec.PROCNAME = procedure;
+  return t.tryFetch(ItemLists::PROCNAMEK) == Level::Benign;
+}
+}  // namespace
+
 void registerAccessItems(std::string_view procedure, std::string_view items) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  Stmt s("INSERT INTO access_items(procedure, items) VALUES(?1, ?2) "
-         "ON CONFLICT(procedure) DO UPDATE SET items = excluded.items");
-  s.bind(1, procedure).bind(2, items);
-  if (!s.run()) {
-    // Older SQLite without upsert.
-    Stmt d("DELETE FROM access_items WHERE procedure = ?1");
-    d.bind(1, procedure);
-    d.run();
-    Stmt i("INSERT INTO access_items(procedure, items) VALUES(?1, ?2)");
-    i.bind(1, procedure).bind(2, items);
-    i.run();
+  Transaction t;
+  if (!t.ok()) return;
+  auto& list = itemTable();
+  if (fetchItems(procedure)) {
+    if (list.memo(0) == items) return;
+    list.setMemo(0, items);
+    if (list.tryUpdate() != Level::Benign) return;
+  } else {
+    list.primeRecord();
+    list.rec.PROCNAME = procedure;
+    list.setMemo(0, items);
+    if (list.tryInsert() != Level::Benign) return;
   }
+  t.commit();
 }
 
 namespace {
 // The registered items of a window as written ("Access|BrowseOpr||...").
 std::string registeredItems(std::string_view procedure) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  Stmt s("SELECT items FROM access_items WHERE procedure = ?1");
-  s.bind(1, procedure);
-  return s.step() == SQLITE_ROW ? s.text(0) : std::string();
+  return fetchItems(procedure) ? itemTable().memo(0) : std::string();
+}
+
+// Reads an operator's stored rights for a window into the table's buffer.
+bool fetchRights(std::string_view login, std::string_view procedure) {
+  if (!ctx || !checkLogin(login).empty()) return false;
+  auto& t = rightsTable();
+  t.rec.UPLOGIN = upper(login);
+  t.rec.PROCNAME = procedure;
+  return t.tryFetch(Rights::LOGINPROCK) == Level::Benign;
 }
 }  // namespace
 
@@ -610,9 +692,7 @@ std::string rightsOf(std::string_view login, std::string_view procedure) {
   std::string stored;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    Stmt s("SELECT allowed FROM rights WHERE login = ?1 COLLATE NOCASE AND procedure = ?2");
-    s.bind(1, login).bind(2, procedure);
-    if (s.step() == SQLITE_ROW) stored = s.text(0);
+    if (fetchRights(login, procedure)) stored = rightsTable().rec.ALLOWED.str();
   }
   std::string out(kRightsLength, '1');
   for (std::size_t i = 0; i < stored.size() && i < kRightsLength; ++i) out[i] = stored[i] == '0' ? '0' : '1';
@@ -663,18 +743,26 @@ bool allowed(long app, std::string_view procedure, int item) {
 
 bool setRights(std::string_view login, std::string_view procedure, std::string_view rights, std::string* error) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  if (!db) return setErr(error, lastError()), false;
+  if (!ctx) return setErr(error, notOpen()), false;
   if (!findLocked(login)) return setErr(error, "There is no operator " + std::string(login) + "."), false;
   std::string r(rights.substr(0, kRightsLength));
   for (char& c : r) c = c == '0' ? '0' : '1';
   Transaction t;
-  if (!t.ok()) return setErr(error, "The login tables are busy: " + lastError()), false;
-  Stmt d("DELETE FROM rights WHERE login = ?1 COLLATE NOCASE AND procedure = ?2");
-  d.bind(1, login).bind(2, procedure);
-  Stmt i("INSERT INTO rights(login, procedure, allowed) VALUES(?1, ?2, ?3)");
-  i.bind(1, login).bind(2, procedure).bind(3, r);
-  if (!d.run() || !i.run()) return setErr(error, "The rights could not be stored: " + lastError()), false;
-  return t.commit() || (setErr(error, "The rights could not be stored: " + lastError()), false);
+  if (!t.ok()) return setErr(error, "The login tables are busy: " + t.problem()), false;
+  auto& table = rightsTable();
+  int done;
+  if (fetchRights(login, procedure)) {
+    table.rec.ALLOWED = r;
+    done = table.tryUpdate();
+  } else {
+    table.primeRecord();
+    table.rec.UPLOGIN = upper(login);
+    table.rec.PROCNAME = procedure;
+    table.rec.ALLOWED = r;
+    done = table.tryInsert();
+  }
+  if (done != Level::Benign) return setErr(error, "The rights could not be stored: " + lastError(table)), false;
+  return t.commit() || (setErr(error, "The rights could not be stored: " + commitFailed()), false);
 }
 
 // ---- messages ----

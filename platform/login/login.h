@@ -3,14 +3,17 @@
 // process (one application number per login) and the presence of every
 // running program of the installation.
 //
-// The login keeps its own tables in its own SQLite file (one per
-// installation), shared by every program and workstation that runs on it:
-//   operators      one row per operator; the password only as an Argon2id hash
-//   access_items   the access items of each window ("Access|InsertBtn|...")
-//   rights         per operator and window, one character per access item
-//   presence       one row per logged-on program, with a lease that the
-//                  program renews; a program that crashed stops renewing and
-//                  drops out of the list when its lease runs out
+// The login's tables are general tables of the data dictionary, in the
+// installation's program folder, shared by every program and workstation
+// that runs on it, and read and written through the table layer:
+//   GDSEC01A  operators, keyed by the login in capitals; the password only as
+//             an Argon2id hash
+//   GDSEC01B  the access items of each window ("Access|InsertBtn|...")
+//   GDSEC01C  per operator and window, one character per access item
+//   GDSEC01D  one entry per logged-on program, with a lease that the program
+//             renews; a program that crashed stops renewing and drops out of
+//             the list when its lease runs out
+//   GDSEC01E  the last application number given
 //
 // No login name or password is built in: on an empty installation the first
 // start asks for the first supervisor (see dialogs.h).
@@ -55,14 +58,17 @@ struct Presence {
 };
 
 struct Setup {
-  std::filesystem::path database;  // the login's own SQLite file
+  // The installation's program folder, whose general tables hold the login's
+  // tables; it becomes the table layer's program folder. Empty: the program
+  // folder the table layer has already.
+  std::filesystem::path folder;
   std::string appName;             // the application description, e.g. "VELDRA KVR"
   int leaseSeconds = kDefaultLeaseSeconds;
   std::string host;                // empty: this machine's name
 };
 
-// Opens (and creates) the login's tables. False with *error set when the file
-// cannot be opened. Opening again closes the first file.
+// Opens (and creates) the login's tables. False with *error set when they
+// cannot be opened. Opening again closes the first tables.
 bool open(const Setup& setup, std::string* error = nullptr);
 bool isOpen();
 const Setup& setup();

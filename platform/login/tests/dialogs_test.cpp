@@ -66,7 +66,7 @@ class LoginWindows : public ::testing::Test {
     char tmpl[] = "/tmp/kvrlogin-XXXXXX";
     dir_ = mkdtemp(tmpl);
     kvr::login::Setup s;
-    s.database = dir_ / "login.db";
+    s.folder = dir_;
     s.appName = "VELDRA KVR";
     ASSERT_TRUE(open(s));
     script_ = std::make_shared<Script>();

@@ -1,14 +1,16 @@
 // The login's store: operators and their password hashes, sessions, rights and
 // the presence of the programs of an installation.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
+#include "kvr01.h"
 #include "login/login.h"
+#include "table/environment.h"
+#include "tables/GDSEC01D.h"
 
 namespace fs = std::filesystem;
 using namespace kvr::login;
@@ -21,7 +23,7 @@ class LoginStore : public ::testing::Test {
     char tmpl[] = "/tmp/kvrlogin-XXXXXX";
     dir_ = mkdtemp(tmpl);
     kvr::login::Setup s;
-    s.database = dir_ / "login.db";
+    s.folder = dir_;
     s.appName = "VELDRA KVR";
     s.leaseSeconds = 30;
     s.host = "station-a";
@@ -30,6 +32,7 @@ class LoginStore : public ::testing::Test {
   }
   void TearDown() override {
     closeTables();
+    kvr::Environment::instance().reset();
     fs::remove_all(dir_);
   }
   Operator op(const std::string& login, int level, bool privileged = false) {
@@ -40,18 +43,38 @@ class LoginStore : public ::testing::Test {
     o.privileged = privileged;
     return o;
   }
-  // Adds a presence row as another program would.
+  // Adds a presence entry as another program would, through its own handle
+  // on the tables.
   void addPresence(const std::string& login, const std::string& host, long long pid, std::int64_t leaseUntil,
                    unsigned run = 0) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ / "login.db").c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    std::string sql = "INSERT INTO presence(login, host, pid, run, started, lease_until) VALUES('" + login + "','" +
-                      host + "'," + std::to_string(pid) + "," + std::to_string(run) + "," +
-                      std::to_string(std::time(nullptr)) + "," + std::to_string(leaseUntil) + ")";
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    kvr::Context other(kvr::db::dictionary());
+    auto& p = other.access<kvr::db::GDSEC01D>();
+    ASSERT_EQ(p.tryOpen(), kvr::Level::Benign) << p.errorText();
+    p.primeRecord();
+    p.rec.APPNUMB = ++otherApp_;
+    p.rec.LOGIN = login;
+    p.rec.HOST = host;
+    p.rec.PID = static_cast<std::int32_t>(pid);
+    p.rec.RUNNUMB = run;
+    p.rec.STARTED = static_cast<double>(std::time(nullptr));
+    p.rec.LEASEUNTIL = static_cast<double>(leaseUntil);
+    ASSERT_EQ(p.tryInsert(), kvr::Level::Benign) << p.errorText();
   }
+  // Every byte of the general tables' database files (the write-ahead log
+  // included).
+  std::string generalBytes() {
+    std::string bytes;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      if (e.path().filename().string().rfind("general.db", 0) != 0) continue;
+      FILE* f = std::fopen(e.path().c_str(), "rb");
+      if (!f) continue;
+      char buf[4096];
+      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+      std::fclose(f);
+    }
+    return bytes;
+  }
+  unsigned otherApp_ = 1000;
   fs::path dir_;
 };
 
@@ -66,14 +89,10 @@ TEST_F(LoginStore, PasswordsAreStoredOnlyAsArgon2idHashes) {
   EXPECT_TRUE(verifyPassword("anna", "correct horse"));
   EXPECT_FALSE(verifyPassword("anna", "correct hors"));
   EXPECT_FALSE(verifyPassword("nobody", "correct horse"));
-  // The file holds no plain password either.
+  // The files hold no plain password either, only the hash.
   closeTables();
-  FILE* f = std::fopen((dir_ / "login.db").c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  std::string bytes;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-  std::fclose(f);
+  std::string bytes = generalBytes();
+  EXPECT_NE(bytes.find(hash), std::string::npos);
   EXPECT_EQ(bytes.find("correct horse"), std::string::npos);
 }
 
@@ -207,11 +226,13 @@ TEST_F(LoginStore, ADroppedEntryComesBackWithTheNextRenewal) {
   setRunNumber(app, 5);
   // Another program removed the entry (its lease had run out while this
   // program was suspended).
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir_ / "login.db").c_str(), &db), SQLITE_OK);
-  sqlite3_busy_timeout(db, 5000);
-  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM presence", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  {
+    kvr::Context other(kvr::db::dictionary());
+    auto& p = other.access<kvr::db::GDSEC01D>();
+    ASSERT_EQ(p.tryOpen(), kvr::Level::Benign);
+    p.set(kvr::db::GDSEC01D::APPNUMBK);
+    while (p.next() == kvr::Level::Benign) ASSERT_EQ(p.tryDeleteRecord(), kvr::Level::Benign);
+  }
   EXPECT_TRUE(loggedOn().empty());
   EXPECT_EQ(currentLogin(app), "ANNA");  // the session itself stays valid
   EXPECT_TRUE(allowed(app, "Main"));
@@ -220,6 +241,59 @@ TEST_F(LoginStore, ADroppedEntryComesBackWithTheNextRenewal) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].appNumber, app);
   EXPECT_EQ(list[0].runNumber, 5u);
+}
+
+TEST_F(LoginStore, LoginsAreFoundInAnyCaseButNeverByACutText) {
+  ASSERT_TRUE(addOperator(op("Anna.Bell_12", 3, true), "password1"));
+  struct Case {
+    std::string login;
+    bool found;
+  } cases[] = {
+      {"Anna.Bell_12", true}, {"ANNA.BELL_12", true}, {"anna.bell_12", true},
+      {"Anna.Bell_123", false},  // would be the same login cut to twelve characters
+      {"Anna.Bell_1", false},    {"Anna.Bell_12 ", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findOperator(c.login).has_value(), c.found) << "[" << c.login << "]";
+    EXPECT_EQ(verifyPassword(c.login, "password1"), c.found) << "[" << c.login << "]";
+  }
+  EXPECT_EQ(findOperator("anna.bell_12")->login, "Anna.Bell_12");
+  std::string error;
+  EXPECT_FALSE(addOperator(op("ANNA.BELL_12", 1), "password2", &error));
+  EXPECT_NE(error.find("in use already"), std::string::npos) << error;
+}
+
+TEST_F(LoginStore, ADeletedOperatorTakesHisRightsWithHim) {
+  ASSERT_TRUE(addOperator(op("ANNA", 3, true), "password1"));
+  ASSERT_TRUE(addOperator(op("BEN", 1), "password2"));
+  ASSERT_TRUE(setRights("BEN", "Main", "0"));
+  ASSERT_TRUE(setRights("BEN", "SelectHerdDataset", "10"));
+  ASSERT_TRUE(setRights("ANNA", "Main", "0"));
+  std::string error;
+  ASSERT_TRUE(removeOperator("ben", &error)) << error;
+  ASSERT_TRUE(addOperator(op("BEN", 1), "password3"));
+  EXPECT_EQ(rightsOf("BEN", "Main"), std::string(kRightsLength, '1'));
+  EXPECT_EQ(rightsOf("BEN", "SelectHerdDataset"), std::string(kRightsLength, '1'));
+  EXPECT_EQ(rightsOf("ANNA", "Main")[0], '0');
+}
+
+TEST_F(LoginStore, ApplicationNumbersAreNeverGivenTwice) {
+  ASSERT_TRUE(addOperator(op("ANNA", 3, true), "password1"));
+  long first = login("ANNA", "password1");
+  ASSERT_GT(first, 0);
+  logout(first);  // the highest entry is gone
+  long second = login("ANNA", "password1");
+  EXPECT_GT(second, first);
+  // Numbers that other programs took count too.
+  addPresence("BEN", "station-b", 4242, std::time(nullptr) + 60);
+  long third = login("ANNA", "password1");
+  EXPECT_GT(third, static_cast<long>(otherApp_));
+  // Opened again, the numbering goes on.
+  closeTables();
+  kvr::login::Setup s;
+  s.folder = dir_;
+  ASSERT_TRUE(open(s));
+  EXPECT_GT(login("ANNA", "password1"), third);
 }
 
 TEST_F(LoginStore, StandardMessagesHaveTexts) {
