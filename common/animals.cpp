@@ -8,6 +8,7 @@
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
 #include "common/utilities.h"
+#include "table/range.h"
 #include "tables/ADCFAM99.h"
 #include "tables/ADGEN01A.h"
 #include "tables/ADGEN01B.h"
@@ -147,13 +148,9 @@ std::int16_t GetNumberServices(Context& ctx, std::uint32_t animal, std::uint16_t
   std::vector<std::uint16_t> impregnations;
   {
     Use<db::ADOEST99> rows(ctx);
-    rows.rec().ANIMNUMB = animal;
-    rows.rec().LACTNUMB = lactation;
     rows.rec().MATDATE = upTo;
     rows.rec().MATTIME = std::numeric_limits<Time>::max();
-    rows->setRange(db::ADOEST99::ANIMLACTNUMBMATDATETIME2DK, 2);
-    while (rows->next() == Level::Benign) {
-      const auto& r = rows.rec();
+    for (const auto& r : range(*rows, db::ADOEST99::ANIMLACTNUMBMATDATETIME2DK, animal, lactation)) {
       if (r.MATDATE > upTo) break;
       if (r.MATDATE != 0) impregnations.push_back(r.IMPREGNATION);
     }

@@ -5,6 +5,7 @@
 
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
+#include "table/range.h"
 #include "tables/GDSCDE99.h"
 #include "tables/GUHOPR99.h"
 #include "tables/GUSER06B.h"
@@ -20,10 +21,8 @@ std::uint8_t ChkHOprResponsibility(Context& ctx, std::uint16_t op, std::string_v
   std::vector<std::uint16_t> numbers;
   {
     Use<db::GUSER06B> responsibilities(ctx);
-    responsibilities.rec().HOPRNUMB = op;
     responsibilities.rec().RESPCODE = 0;
-    responsibilities->setRange(db::GUSER06B::HOPRNUMBRESPCODEK, 1);
-    while (responsibilities->next() == Level::Benign) numbers.push_back(responsibilities.rec().RESPCODE);
+    for (auto& r : range(*responsibilities, db::GUSER06B::HOPRNUMBRESPCODEK, op)) numbers.push_back(r.RESPCODE);
   }
   {
     Use<db::GDSCDE99> codes(ctx);
@@ -56,15 +55,13 @@ std::string GetHerdOperatorResponsibilities(Context& ctx, std::uint16_t op) {
   bool tooMany = false;
   {
     Use<db::GUSER06BZ> responsibilities(ctx);
-    responsibilities.rec().HOPRNUMB = op;
     responsibilities.rec().RESPCODE = 0;
-    responsibilities->setRange(db::GUSER06BZ::HOPRNUMBRESPCODEK, 1);
-    while (responsibilities->next() == Level::Benign) {
+    for (auto& r : range(*responsibilities, db::GUSER06BZ::HOPRNUMBRESPCODEK, op)) {
       if (static_cast<int>(numbers.size()) == kMaxResponsibilities) {
         tooMany = true;
         break;
       }
-      numbers.push_back(responsibilities.rec().RESPCODE);
+      numbers.push_back(r.RESPCODE);
     }
   }
   {

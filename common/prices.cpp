@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "common/errorhandler.h"
+#include "common/transaction.h"
 #include "common/tableuse.h"
 #include "common/utilities.h"
+#include "table/range.h"
 #include "tables/GUDITP99.h"
 #include "tables/GUSER16BZ.h"
 #include "tables/GUSER17AZ.h"
@@ -38,29 +40,21 @@ bool CalcRationPrices(Context& ctx, Date date) {
   Use<db::GUSER17BZ> components(ctx);
   Use<db::GUSER16BZ> costs(ctx);
   Use<db::GUSER17CZ> prices(ctx);
-  int begun = ctx.beginTransaction(5);
-  if (begun == errc::Locked) {
-    lockNotGranted(ctx, "CalcRationPrices", 1, "GUSER17CZ", "Locked", "Unable to Logout Relevant Table(s)",
-                   "The ration prices were not worked out.");
-    return false;
-  }
-  GLOBALERRORHANDLER(ctx, "CalcRationPrices", 1, 1, begun, "GUSER17CZ", begun ? "Transaction not begun" : "",
-                     "Unable to Logout Relevant Table(s)");
+  WriteTransaction tx(ctx, "CalcRationPrices", "GUSER17CZ");
+  if (!tx.begin(1, "The ration prices were not worked out.")) return false;
   std::vector<std::string> tooLarge;
   rations->set(db::GUSER17AZ::FRATNUMBK);
   while (rations->next() == Level::Benign) {
     const std::uint32_t ration = rations.rec().FRATNUMB;
     // The total is kept exact and rounded to 0.01 once, when it is stored.
     Dec price;
-    components.rec().FRATNUMB = ration;
     components.rec().MATNUMB = 0;
-    components->setRange(db::GUSER17BZ::FRATMATNUMBK, 1);
-    while (components->next() == Level::Benign) {
-      costs.rec().MATNUMB = components.rec().MATNUMB;
+    for (const auto& component : range(*components, db::GUSER17BZ::FRATMATNUMBK, ration)) {
+      costs.rec().MATNUMB = component.MATNUMB;
       costs.rec().COSTDATE = date;
       costs->setRange(db::GUSER16BZ::MATNUMBCOSTDATEDK, 1);
       if (costs->next() != Level::Benign) continue;
-      price += costs.rec().COSTTON.value().multiply(components.rec().CONTPERC.value(), 9).divide(Dec(100), 9);
+      price += costs.rec().COSTTON.value().multiply(component.CONTPERC.value(), 9).divide(Dec(100), 9);
     }
     prices.rec().FRATNUMB = ration;
     prices.rec().FRATDATE = date;
@@ -81,9 +75,7 @@ bool CalcRationPrices(Context& ctx, Date date) {
       fatalTableError(ctx, "CalcRationPrices", 3, *prices, "Unable to Add Ration Price List Record");
     }
   }
-  if (ctx.commit() != errc::None)
-    GLOBALERRORHANDLER(ctx, "CalcRationPrices", 2, 1, -999, "GUSER17CZ", "The transaction could not be committed",
-                       "Unable to Update Ration Price List Record");
+  tx.commit(2, "Unable to Update Ration Price List Record");
   if (!tooLarge.empty()) {
     std::string list;
     for (const auto& r : tooLarge) list += "\n" + r;

@@ -6,8 +6,10 @@
 
 #include "common/codes.h"
 #include "common/errorhandler.h"
+#include "common/transaction.h"
 #include "common/tableuse.h"
 #include "common/utilities.h"
+#include "table/range.h"
 #include "tables/ADCALF99.h"
 #include "tables/ADMAST99.h"
 #include "tables/ADOEST99.h"
@@ -37,14 +39,12 @@ std::vector<db::ADOEST99::Record> lactationRows(Context& ctx, std::uint32_t anim
                                                 bool byMating) {
   std::vector<db::ADOEST99::Record> rows;
   Use<db::ADOEST99> table(ctx);
-  table.rec().ANIMNUMB = animal;
-  table.rec().LACTNUMB = lactation;
   table.rec().MATDATE = std::numeric_limits<Date>::max();
   table.rec().MATTIME = std::numeric_limits<Time>::max();
   table.rec().OESDATE = std::numeric_limits<Date>::max();
   table.rec().OESTIME = std::numeric_limits<Time>::max();
-  table->setRange(byMating ? db::ADOEST99::ANIMLACTNUMBMATDATETIME2DK : db::ADOEST99::ANIMLACTNUMBOESDATETIME2DK, 2);
-  while (table->next() == Level::Benign) rows.push_back(table.rec());
+  const int key = byMating ? db::ADOEST99::ANIMLACTNUMBMATDATETIME2DK : db::ADOEST99::ANIMLACTNUMBOESDATETIME2DK;
+  for (const auto& r : range(*table, key, animal, lactation)) rows.push_back(r);
   return rows;
 }
 
@@ -197,11 +197,9 @@ void CNTPOSITIVECONCEPTIONS(Context& ctx, std::uint32_t heatRow) {
   if (headers->tryFetch(db::ADREP04AZ::FLUSHNUMBK) != Level::Benign) return;
 
   std::vector<std::uint32_t> transferred;
-  embryos.rec().FLUSHNUMB = flushing;
   embryos.rec().EMBNUMB = 0;
-  embryos->setRange(db::ADREP04BZ::FLUSHEMBNUMBK, 1);
-  while (embryos->next() == Level::Benign)
-    if (embryos.rec().SDAMNUMB != 0) transferred.push_back(embryos.rec().EMBNUMB);
+  for (const auto& e : range(*embryos, db::ADREP04BZ::FLUSHEMBNUMBK, flushing))
+    if (e.SDAMNUMB != 0) transferred.push_back(e.EMBNUMB);
   std::uint32_t positive = 0;
   {
     Use<db::ADOEST99> rows(ctx);
@@ -225,18 +223,15 @@ bool CNTEMBRYOGENDERS(Context& ctx, std::uint32_t embryo) {
     if (embryos->tryFetch(db::ADREP04BZ::EMBNUMBK) != Level::Benign) return true;
     flushing = embryos.rec().FLUSHNUMB;
     embryos.rec().EMBNUMB = 0;
-    embryos->setRange(db::ADREP04BZ::FLUSHEMBNUMBK, 1);
-    while (embryos->next() == Level::Benign)
-      if (embryos.rec().SDAMNUMB != 0) transferred.push_back(embryos.rec().EMBNUMB);
+    for (const auto& e : range(*embryos, db::ADREP04BZ::FLUSHEMBNUMBK, flushing))
+      if (e.SDAMNUMB != 0) transferred.push_back(e.EMBNUMB);
   }
   std::vector<std::uint16_t> genders;
   {
     Use<db::ADCALF99> calvings(ctx);
     for (std::uint32_t e : transferred) {
-      calvings.rec().EMBNUMB = e;
-      calvings->setRange(db::ADCALF99::EMBNUMBK, 1);
-      while (calvings->next() == Level::Benign)
-        if (calvings.rec().GENDER != 0) genders.push_back(calvings.rec().GENDER);
+      for (const auto& c : range(*calvings, db::ADCALF99::EMBNUMBK, e))
+        if (c.GENDER != 0) genders.push_back(c.GENDER);
     }
   }
   std::uint32_t males = 0, females = 0;
@@ -251,14 +246,8 @@ bool CNTEMBRYOGENDERS(Context& ctx, std::uint32_t embryo) {
     }
   }
   Use<db::ADREP04A> headers(ctx);
-  int begun = ctx.beginTransaction(5);
-  if (begun == errc::Locked) {
-    lockNotGranted(ctx, "CNTEMBRYOGENDERS", 1, "ADREP04A", "Locked", "Unable to Logout Relevant Table(s)",
-                   "The calves of the embryo flushing were not counted.");
-    return false;
-  }
-  GLOBALERRORHANDLER(ctx, "CNTEMBRYOGENDERS", 1, 1, begun, "ADREP04A", begun ? "Transaction not begun" : "",
-                     "Unable to Logout Relevant Table(s)");
+  WriteTransaction tx(ctx, "CNTEMBRYOGENDERS", "ADREP04A");
+  if (!tx.begin(1, "The calves of the embryo flushing were not counted.")) return false;
   headers.rec().FLUSHNUMB = flushing;
   if (headers->tryFetch(db::ADREP04A::FLUSHNUMBK) == Level::Benign) {
     headers.rec().NOMALES = static_cast<std::uint8_t>(std::min<std::uint32_t>(males, 255));
@@ -266,9 +255,7 @@ bool CNTEMBRYOGENDERS(Context& ctx, std::uint32_t embryo) {
     if (headers->tryUpdate() != Level::Benign)
       fatalTableError(ctx, "CNTEMBRYOGENDERS", 2, *headers, "Unable to Update Embryo Flushing Header record");
   }
-  if (ctx.commit() != errc::None)
-    GLOBALERRORHANDLER(ctx, "CNTEMBRYOGENDERS", 2, 1, -999, "ADREP04A", "The transaction could not be committed",
-                       "Unable to Update Embryo Flushing Header record");
+  tx.commit(2, "Unable to Update Embryo Flushing Header record");
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "common/errorhandler.h"
+#include "common/transaction.h"
 #include "core/text.h"
 
 namespace kvr::common {
@@ -96,14 +97,8 @@ bool emptyWorkTable(Context& ctx, int number, std::string_view caller) {
   if (closer.progress)
     closer.progress->open("Clearing Work Table...", "", "Clearing Work Table " + std::to_string(number) + "...",
                           fm.records());
-  int begun = ctx.beginTransaction(5);
-  if (begun == errc::Locked) {
-    lockNotGranted(ctx, procedure, 1, table, "Locked", "Unable to Logout Relevant Table(s)",
-                   "Work Table " + std::to_string(number) + " was not cleared.");
-    return false;
-  }
-  GLOBALERRORHANDLER(ctx, procedure, 1, 1, begun, table, begun ? "Transaction not begun" : "",
-                     "Unable to Logout Relevant Table(s)");
+  WriteTransaction tx(ctx, procedure, table);
+  if (!tx.begin(1, "Work Table " + std::to_string(number) + " was not cleared.")) return false;
   std::int64_t count = 0;
   fm.set(-1);
   while (fm.next() == Level::Benign) {
@@ -113,9 +108,7 @@ bool emptyWorkTable(Context& ctx, int number, std::string_view caller) {
     GLOBALERRORHANDLER(ctx, procedure, 2, 1, fm.errorCode(), fm.displayName(), fm.errorText(),
                        "Unable to Delete Work Table record");
   }
-  if (ctx.commit() != errc::None)
-    GLOBALERRORHANDLER(ctx, procedure, 3, 1, -999, table, "The transaction could not be committed",
-                       "Unable to Delete Work Table record");
+  tx.commit(3, "Unable to Delete Work Table record");
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "core/inifile.h"
+#include "core/product.h"
 
 namespace kvr::app {
 
@@ -180,7 +181,7 @@ bool loadInstallation(const fs::path& programFolder, bool create, InstallationSe
       return false;
     }
     ini.loadText(
-        "; The settings of this installation of VELDRA.\r\n"
+        std::string("; The settings of this installation of ") + kvr::kProductName + ".\r\n"
         "; OwnerPassword: the password under which the encrypted tables are stored.\r\n"
         "; ReferenceCounter: below 4 the reference tables lie in the program folder and\r\n"
         ";   are shared by all data sets; 4 or more: they lie in each data folder.\r\n"

@@ -26,6 +26,7 @@
 
 #include "common/errorhandler.h"
 #include "common/utilities.h"
+#include "core/product.h"
 #include "core/datetime.h"
 #include "core/errors.h"
 #include "core/inifile.h"
@@ -67,7 +68,7 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // Qt shows "&" as the mark of the accelerator: a caption's own "&" is doubled.
-QString caption(const char* text) { return QString::fromUtf8(text).replace("&", "&&"); }
+QString caption(const std::string& text) { return QString::fromStdString(text).replace("&", "&&"); }
 
 // The window of the frame's client area: the program's name drawn in the
 // middle of the background.
@@ -90,7 +91,7 @@ class FrameArea : public QMdiArea {
     p.setFont(big);
     p.setPen(QColor(255, 255, 255, 70));
     QRect top(r.left(), r.center().y() - 60, r.width(), 70);
-    p.drawText(top, Qt::AlignCenter, "VELDRA");
+    p.drawText(top, Qt::AlignCenter, QString::fromLatin1(kvr::kProductName));
     QFont small = font();
     small.setPointSize(13);
     p.setFont(small);
@@ -139,7 +140,7 @@ bool saveIni(kvr::IniFile& ini, const std::string& path) {
 
 MainFrame::MainFrame() : ctx_(kvr::db::newContext("Main")) {
   setObjectName("Main");
-  setWindowTitle("Veldrana");
+  setWindowTitle(QString::fromLatin1(kvr::kProductTitle));
   mdi_ = new FrameArea;
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

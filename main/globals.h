@@ -59,6 +59,8 @@ RunGlobals& run();
 void resetRun();
 
 // The text arguments that mark an automatic start of a procedure.
+// The program's own name in the procedure directory (its deliverable).
+inline constexpr const char* kMainLibrary = "KVR";
 inline constexpr const char* kAutoComp = "AutoComp";
 inline constexpr const char* kAutoExport = "Auto_Exp";
 

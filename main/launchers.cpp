@@ -186,7 +186,6 @@ void registerMainProcedures() {
                          [](Context& ctx, const ProcedureCall&) { return startLauncher(ctx, false); }});
   kvr::procedures().add({"RestoreVELDRATables", "KVR", "Access",
                          [](Context& ctx, const ProcedureCall&) { return startLauncher(ctx, true); }});
-  kvr::procedures().add({"CmpDispensaryStockHistory", "KVR02", "Access", &kvr::common::startCmpDispensaryStockHistory});
 }
 
 }  // namespace kvr::app

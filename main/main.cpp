@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "common/errorhandler.h"
+#include "core/product.h"
 #include "main/program.h"
 
 namespace {
@@ -28,6 +29,6 @@ class Application : public QApplication {
 
 int main(int argc, char** argv) {
   Application app(argc, argv);
-  QApplication::setApplicationName("VELDRA");
+  QApplication::setApplicationName(QString::fromLatin1(kvr::kProductName));
   return kvr::app::programMain();
 }

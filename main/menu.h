@@ -21,9 +21,8 @@ enum class MenuArg {
 struct MenuItem {
   int depth;              // 0 for the menus of the bar
   int control;            // negative control number
-  const char* text;       // caption without its accelerator mark
-  const char* procedure;  // the procedure started, or nullptr
-  const char* library;    // its deliverable ("KVR" for the program itself)
+  std::string text;       // caption without its accelerator mark
+  const char* procedure;  // the procedure started (found in the directory by its name), or nullptr
   bool hidden = false;
   bool disabled = false;
   MenuArg arg = MenuArg::None;

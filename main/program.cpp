@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include "common/errorhandler.h"
+#include "core/product.h"
 #include "core/errors.h"
 #include "core/library.h"
 #include "kvr01.h"
 #include "login/dialogs.h"
 #include "login/login.h"
+#include "login/procedures.h"
 #include "main/companions.h"
 #include "main/folders.h"
 #include "main/frame.h"
@@ -133,7 +135,7 @@ bool Program::start(std::string* error) {
   // 4. The login.
   kvr::login::Setup ls;
   ls.folder = program;
-  ls.appName = "VELDRA KVR";
+  ls.appName = std::string(kvr::kProductName) + " KVR";
   ls.leaseSeconds = settings.presenceLease;
   if (!kvr::login::open(ls, &why)) return fail(why);
   if (options_.prompter) kvr::login::setPrompter(options_.prompter);
@@ -182,7 +184,9 @@ void Program::stop() {
   std::error_code ec;
   fs::create_directories(ini_.path().parent_path(), ec);
   if (ini_.modified()) ini_.save();
-  // 8. The libraries.
+  // 8. The program's own procedures, then the libraries (which take theirs
+  // out of the directory as they stop).
+  kvr::procedures().removeLibrary(kMainLibrary);
   killLibraries();
   // 9. The login's tables.
   kvr::login::closeTables();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/errorhandler.h"
+#include "common/transaction.h"
 #include "core/datetime.h"
 #include "login/login.h"
 #include "table/environment.h"
@@ -60,15 +61,14 @@ RunRegistration runNames(std::uint32_t number, const std::string& programFolder)
 
 RunRegistration registerRun(Context& ctx, const std::string& login, const std::string& programFolder) {
   auto& log = ctx.access<GDATA00B>();
-  int rc = ctx.beginTransaction(5);
-  if (rc != errc::None)
-    GLOBALERRORHANDLER(ctx, "Main", 24, 1, rc, "GDATA00B", "Lock not granted", "Unable to Logout Relevant Table(s)");
+  kvr::common::WriteTransaction tx(ctx, "Main", "GDATA00B");
+  tx.begin(24);
   std::uint32_t number = 1;
   log.clearBuffer();
   log.set(GDATA00B::WFNUMBK);
   if (log.previous() == Level::Benign) number = log.rec.WFNUMB + 1;
   if (number > kMaxRunNumber) {
-    ctx.rollback();
+    tx.rollback();
     GLOBALERRORHANDLER(ctx, "Main", 25, 1, -999, "GDATA00B", "Work File Log Number Exceed 999,999",
                        "Clear the User Log file GDATA00B.TPS... Before the Program can continue !!!");
   }
@@ -82,13 +82,10 @@ RunRegistration registerRun(Context& ctx, const std::string& login, const std::s
   if (log.tryInsert() != Level::Benign) {
     int code = log.errorCode() ? log.errorCode() : -999;
     std::string text = log.errorText();
-    ctx.rollback();
+    tx.rollback();
     GLOBALERRORHANDLER(ctx, "Main", 26, 1, code, log.displayName(), text, "Unable to Add Work File Log record");
   }
-  rc = ctx.commit();
-  if (rc != errc::None)
-    GLOBALERRORHANDLER(ctx, "Main", 26, 1, rc, log.displayName(), "The transaction could not be committed",
-                       "Unable to Add Work File Log record");
+  tx.commit(26, "Unable to Add Work File Log record");
   auto& env = Environment::instance();
   for (int i = 0; i < 15; ++i)
     env.setFileName(Placement::Work, i + 1, (fs::path(programFolder) / run.names[static_cast<std::size_t>(i)]).string());

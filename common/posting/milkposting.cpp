@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/errorhandler.h"
+#include "common/transaction.h"
 #include "common/posting/dayyield.h"
 #include "common/posting/postingwindow.h"
 #include "common/tableuse.h"
@@ -102,33 +103,6 @@ class Opened {
   bool ok_;
 };
 
-// The posting's own transaction: rolled back unless committed.
-class OwnTransaction {
- public:
-  explicit OwnTransaction(Context& ctx) : ctx_(ctx) {}
-  ~OwnTransaction() {
-    if (active_ && ctx_.inTransaction()) ctx_.rollback();
-  }
-  int begin(int seconds) {
-    const int rc = ctx_.beginTransaction(seconds);
-    active_ = rc == 0;
-    return rc;
-  }
-  int commit() {
-    if (!active_) return 0;
-    active_ = false;
-    return ctx_.commit();
-  }
-  void rollback() {
-    if (active_ && ctx_.inTransaction()) ctx_.rollback();
-    active_ = false;
-  }
-
- private:
-  Context& ctx_;
-  bool active_ = false;
-};
-
 // Shows a progress when there is one.
 struct Progress {
   PostingProgress* p;
@@ -213,14 +187,9 @@ bool postDailyMilkings(Context& ctx, const char* procedure, PostingProgress* pro
 
   // The posting's own transaction, unless the caller holds one.
   const bool callerHolds = (callerTransaction && *callerTransaction != 0) || ctx.inTransaction();
-  OwnTransaction own(ctx);
+  WriteTransaction own(ctx, procedure, kPostingTables);
   if (!callerHolds) {
-    if (own.begin(5) != 0) {
-      lockNotGranted(ctx, procedure, 5, kPostingTables, ctx.connection().lastError(),
-                     "Unable to Logout Relevant Table(s)",
-                     "The daily milkings of " + cp1252ToUtf8(ident) + " were not posted.");
-      return false;
-    }
+    if (!own.begin(5, "The daily milkings of " + cp1252ToUtf8(ident) + " were not posted.")) return false;
     // Read again inside the transaction, as it stands now.
     if (master.tryFetch(ADATA01A::ANIMNUMBK) != Level::Benign) {
       own.rollback();
@@ -230,7 +199,11 @@ bool postDailyMilkings(Context& ctx, const char* procedure, PostingProgress* pro
   }
 
   const Date calfDate = master.rec.LASTCALFDATE;
-  if (calfDate == 0) return own.commit() == 0;  // never calved: no lactation to post
+  const std::string commitFailed = "Unable to Commit Relevant Table(s) (" + ident + ")";
+  if (calfDate == 0) {  // never calved: no lactation to post
+    own.commit(35, commitFailed);
+    return true;
+  }
 
   // The lactation record, added when missing.
   lact.rec.ANIMNUMB = animal;
@@ -261,9 +234,7 @@ bool postDailyMilkings(Context& ctx, const char* procedure, PostingProgress* pro
   if (progressSink) progressSink->open("Post Daily Milkings for: " + cp1252ToUtf8(ident));
 
   auto finish = [&] {
-    if (own.commit() != 0)
-      GLOBALERRORHANDLER(ctx, procedure, 35, 1, errc::AccessDenied, kPostingTables, ctx.connection().lastError(),
-                         "Unable to Commit Relevant Table(s) (" + ident + ")");
+    own.commit(35, commitFailed);
     return true;
   };
 

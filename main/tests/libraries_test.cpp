@@ -9,6 +9,10 @@
 #include "core/library.h"
 #include "fixture.h"
 #include "login/login.h"
+#include "login/procedures.h"
+#include "main/menu.h"
+
+#include <QAction>
 
 namespace kvrtest {
 namespace {
@@ -92,6 +96,57 @@ TEST_F(LibrariesTest, ALibraryThatCannotStartIsToldAndStopsTheStartCleanly) {
   EXPECT_FALSE(kvr::login::isOpen());
   p->stop();
   EXPECT_EQ(stopped.size(), started.size());
+}
+
+// The directory as name -> library.
+std::map<std::string, std::string> registered() {
+  std::map<std::string, std::string> r;
+  for (const auto& e : kvr::procedures().entries()) r[e.name] = e.library;
+  return r;
+}
+
+TEST_F(LibrariesTest, EveryBuiltProcedureIsRegisteredByItsOwnAreaWhileItRuns) {
+  EXPECT_TRUE(registered().empty());
+  auto p = startProgram(false);
+  // The common library registers its own; the program only its own.
+  EXPECT_EQ(registered(), (std::map<std::string, std::string>{{"CmpDispensaryStockHistory", "KVR02"},
+                                                              {"CreateVELDRABackup", "KVR"},
+                                                              {"RestoreVELDRATables", "KVR"}}));
+  for (const auto& e : kvr::procedures().entries()) {
+    EXPECT_TRUE(e.start) << e.name;
+    EXPECT_FALSE(e.accessItems.empty()) << e.name;
+  }
+  p->stop();
+  EXPECT_TRUE(registered().empty());
+}
+
+TEST_F(LibrariesTest, AMenuItemIsEnabledExactlyWhileItsLibraryHasRegisteredItsProcedure) {
+  firstStart();
+  // A stand-in for the herd operators of KVR31, registered by KVR31's start.
+  const int id = kvr::lib::kvr31().addRoutines(
+      [](kvr::ErrorManager*, kvr::IniFile*, std::string*) {
+        kvr::procedures().add({"BrwHerdOperators", "KVR31", "Access",
+                               [](kvr::Context&, const kvr::ProcedureCall&) { return new QWidget; }});
+        return true;
+      },
+      [] { kvr::procedures().remove("BrwHerdOperators"); });
+  const int item = -15;
+  ASSERT_STREQ(kvr::app::menuItem(item)->procedure, "BrwHerdOperators");
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  EXPECT_EQ(registered().count("BrwHerdOperators"), 1u);
+  EXPECT_EQ(registered()["BrwHerdOperators"], "KVR31");
+  EXPECT_TRUE(p->frame()->action(item)->isEnabled());
+  p->stop();
+  EXPECT_EQ(registered().count("BrwHerdOperators"), 0u);
+
+  // Without it the library's start registers nothing and the item is off.
+  kvr::lib::kvr31().removeRoutines(id);
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto again = startProgram();
+  EXPECT_EQ(registered().count("BrwHerdOperators"), 0u);
+  EXPECT_FALSE(again->frame()->action(item)->isEnabled());
+  again->stop();
 }
 
 }  // namespace

@@ -115,14 +115,14 @@ TEST(RunLog, NamesOfTheWorkTables) {
   EXPECT_EQ(runNames(999999, "/x").names[0], "W99999901");
 }
 
-TEST(Menu, ControlNumbersAreUniqueAndEveryProcedureHasItsLibrary) {
+TEST(Menu, ControlNumbersAreUniqueAndItemsNameTheirProcedures) {
   std::set<int> seen;
   for (const auto* list : {&frameMenu(), &frameToolbar()})
     for (const auto& i : *list) {
       EXPECT_TRUE(seen.insert(i.control).second) << i.control;
       EXPECT_LT(i.control, 0);
       if (i.procedure) {
-        EXPECT_NE(i.library, nullptr) << i.text;
+        EXPECT_GT(std::string(i.procedure).size(), 0u) << i.text;
       }
     }
   EXPECT_EQ(std::string(menuItem(-193)->procedure), "ImpTruTestProductionInformation");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/library.h"
+
 namespace kvr {
 
 void ProcedureRegistry::add(ProcedureEntry entry) {
@@ -14,6 +16,13 @@ void ProcedureRegistry::add(ProcedureEntry entry) {
 void ProcedureRegistry::remove(std::string_view name) {
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const ProcedureEntry& e) { return e.name == name; }),
+                 entries_.end());
+}
+
+void ProcedureRegistry::removeLibrary(std::string_view library) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [&](const ProcedureEntry& e) { return e.library == library; }),
                  entries_.end());
 }
 
@@ -36,9 +45,25 @@ std::vector<std::string> ProcedureRegistry::names() const {
   return out;
 }
 
+std::vector<ProcedureEntry> ProcedureRegistry::entries() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return entries_;
+}
+
 ProcedureRegistry& procedures() {
   static ProcedureRegistry registry;
   return registry;
+}
+
+LibraryProcedure::LibraryProcedure(Library& library, std::string name, std::string accessItems,
+                                   ProcedureStarter start) {
+  ProcedureEntry entry{name, library.name(), std::move(accessItems), std::move(start)};
+  library.addRoutines(
+      [entry](ErrorManager*, IniFile*, std::string*) {
+        procedures().add(entry);
+        return true;
+      },
+      [name] { procedures().remove(name); });
 }
 
 }  // namespace kvr

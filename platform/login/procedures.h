@@ -1,8 +1,14 @@
 // The directory of procedures that a menu or another window can start by
-// name. Each library adds its procedures when it is initialised; the frame
-// looks a procedure up when it builds its menu (an item whose procedure is
-// not in the directory is shown disabled) and starts it in a procedure
-// context of its own.
+// name. Each library adds its procedures when it is started and takes them
+// out again when it stops; the frame looks a procedure up when it builds its
+// menu (an item whose procedure is not in the directory is shown disabled)
+// and starts it in a procedure context of its own.
+//
+// A procedure's code is in a file of its own name in its area's folder,
+// which registers it with its library:
+//
+//   static const kvr::LibraryProcedure procedure(kvr::lib::kvr02(), "CmpDispensaryStockHistory", "Access",
+//                                                &startCmpDispensaryStockHistory);
 #pragma once
 
 #include <cstdint>
@@ -55,10 +61,14 @@ class ProcedureRegistry {
   // Adds or replaces the procedure of that name.
   void add(ProcedureEntry entry);
   void remove(std::string_view name);
+  // Takes out every procedure of that library.
+  void removeLibrary(std::string_view library);
   bool has(std::string_view name) const;
   // A copy of the entry, empty when unknown.
   std::optional<ProcedureEntry> find(std::string_view name) const;
   std::vector<std::string> names() const;
+  // Copies of every entry, in the order they were added.
+  std::vector<ProcedureEntry> entries() const;
 
  private:
   mutable std::mutex mutex_;
@@ -67,5 +77,14 @@ class ProcedureRegistry {
 
 // The one directory of the process.
 ProcedureRegistry& procedures();
+
+class Library;
+
+// A procedure of a library (a static object in the procedure's file): the
+// library's start adds it to the directory, under the library's name, and its
+// stop takes it out again.
+struct LibraryProcedure {
+  LibraryProcedure(Library& library, std::string name, std::string accessItems, ProcedureStarter start);
+};
 
 }  // namespace kvr

@@ -219,4 +219,29 @@ void ReportDeclaration::validate() const
         fault(QStringLiteral("report \"%1\": the report area does not lie on the page").arg(title));
 }
 
+double a4BandWidth(PageOrientation orientation)
+{
+    return orientation == PageOrientation::Portrait ? 185 : 270;
+}
+
+PageLayout a4Page(PageOrientation orientation, double areaHeight)
+{
+    const double w = a4BandWidth(orientation);
+    PageLayout page;
+    page.pageSize = QPageSize::A4;
+    page.orientation =
+        orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
+    page.header = Rect{10, 10, w, 20};
+    page.detail = Rect{10, 30, w, areaHeight};
+    page.footer = Rect{10, 30 + areaHeight, w, 10};
+    page.font = FontSpec{};
+    return page;
+}
+
+PageLayout a4Page(PageOrientation orientation)
+{
+    return a4Page(orientation,
+                  orientation == PageOrientation::Portrait ? kA4PortraitArea : kA4LandscapeArea);
+}
+
 }  // namespace kvr::report

@@ -128,6 +128,19 @@ struct PageLayout {
     FontSpec font;  // the report font
 };
 
+// The A4 page frame that the printed reports declare: bands 185 mm wide
+// (portrait) or 270 mm (landscape) from 10 mm left, the page header of 20 mm
+// from 10 mm down, the report area of `areaHeight` under it and the page
+// footer of 10 mm right under the area; the report font Arial 8.
+enum class PageOrientation { Portrait, Landscape };
+inline constexpr double kA4PortraitArea = 240;        // footer at 270 mm
+inline constexpr double kA4LandscapeArea = 160;       // footer at 190 mm
+inline constexpr double kA4LandscapeRegisterArea = 155;  // footer at 185 mm
+double a4BandWidth(PageOrientation orientation);
+PageLayout a4Page(PageOrientation orientation, double areaHeight);
+// The usual frame: the area of kA4PortraitArea or kA4LandscapeArea.
+PageLayout a4Page(PageOrientation orientation);
+
 struct ReportDeclaration {
     QString title;
     PageLayout page;

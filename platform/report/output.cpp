@@ -1,5 +1,6 @@
 #include "report/output.h"
 
+#include "core/product.h"
 #include "report/textmetrics.h"
 
 #include <QPainter>
@@ -237,7 +238,7 @@ bool writePdf(const Document& document, const QString& path, QString* error)
         writer.setResolution(1200);
         writer.setPageLayout(pageLayoutOf(document));
         writer.setTitle(document.title);
-        writer.setCreator(QStringLiteral("VELDRA"));
+        writer.setCreator(QString::fromLatin1(kProductName));
         QPainter painter;
         if (!painter.begin(&writer)) {
             file.cancelWriting();

@@ -9,7 +9,7 @@ RegisterLayout::RegisterLayout(Orientation orientation, double baseFontSize)
 
 double RegisterLayout::width() const
 {
-    return orientation_ == Orientation::Portrait ? 185 : 270;
+    return a4BandWidth(orientation_);
 }
 
 Item RegisterLayout::title(const QString& variableName, double width, double y, double pointSize)
@@ -30,15 +30,11 @@ Band RegisterLayout::pageFooter() const
 
 ReportDeclaration RegisterLayout::declaration(const QString& name) const
 {
-    const bool portrait = orientation_ == Orientation::Portrait;
-    const double w = width();
     ReportDeclaration r;
     r.title = name;
-    r.page.pageSize = QPageSize::A4;
-    r.page.orientation = portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
-    r.page.header = Rect{10, 10, w, 20};
-    r.page.detail = Rect{10, 30, w, portrait ? 240.0 : 155.0};
-    r.page.footer = Rect{10, portrait ? 270.0 : 185.0, w, 10};
+    r.page = orientation_ == Orientation::Portrait
+                 ? a4Page(Orientation::Portrait)
+                 : a4Page(Orientation::Landscape, kA4LandscapeRegisterArea);
     r.page.font.pointSize = baseFontSize_;
     r.pageHeader = Band(QStringLiteral("HEADER"), 20);
     r.pageFooter = pageFooter();

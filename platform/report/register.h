@@ -19,7 +19,7 @@ namespace kvr::report {
 
 class RegisterLayout {
 public:
-    enum class Orientation { Portrait, Landscape };
+    using Orientation = PageOrientation;
 
     static constexpr const char* kTitle = "LOC:HEAD00";
 

@@ -6,7 +6,7 @@ WorkListLayout::WorkListLayout(Orientation orientation) : orientation_(orientati
 
 double WorkListLayout::width() const
 {
-    return orientation_ == Orientation::Portrait ? 185 : 270;
+    return a4BandWidth(orientation_);
 }
 
 WorkListLayout& WorkListLayout::heading(const QString& text, double x, double y, Align align,
@@ -78,12 +78,7 @@ ReportDeclaration WorkListLayout::declaration() const
     const double w = width();
     ReportDeclaration r;
     r.title = name_;
-    r.page.pageSize = QPageSize::A4;
-    r.page.orientation = portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
-    r.page.header = Rect{10, 10, w, 20};
-    r.page.detail = Rect{10, 30, w, portrait ? 240.0 : 160.0};
-    r.page.footer = Rect{10, portrait ? 270.0 : 190.0, w, 10};
-    r.page.font = FontSpec{};  // Arial 8
+    r.page = a4Page(orientation_);  // Arial 8
 
     r.pageHeader = Band(QStringLiteral("HEADER"), 20);
     r.pageHeader.add(variable(QString::fromLatin1(kTitle), QStringLiteral("s80"), 0, 0, w, Align::Centre)

@@ -29,7 +29,7 @@ namespace kvr::report {
 
 class WorkListLayout {
 public:
-    enum class Orientation { Portrait, Landscape };
+    using Orientation = PageOrientation;
 
     static constexpr const char* kTitle = "LOC:HEAD00";
     static constexpr const char* kSubtitle = "LOC:HEAD01";

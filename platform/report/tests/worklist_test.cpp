@@ -204,4 +204,34 @@ TEST(ReportRegisterFrame, FooterHasLineDateStampAndPageText)
         << dump.toStdString();
 }
 
+TEST(PagePresets, TheA4FramesLieOnTheirPageWithTheFooterUnderTheArea)
+{
+    struct Case {
+        PageOrientation orientation;
+        double area;
+        QPageLayout::Orientation qt;
+        double width, footerY;
+    };
+    const Case cases[] = {
+        {PageOrientation::Portrait, kA4PortraitArea, QPageLayout::Portrait, 185, 270},
+        {PageOrientation::Landscape, kA4LandscapeArea, QPageLayout::Landscape, 270, 190},
+        {PageOrientation::Landscape, kA4LandscapeRegisterArea, QPageLayout::Landscape, 270, 185},
+    };
+    for (const Case& c : cases) {
+        ReportDeclaration r;
+        r.page = a4Page(c.orientation, c.area);
+        EXPECT_EQ(r.page.pageSize, QPageSize::A4);
+        EXPECT_EQ(r.page.orientation, c.qt);
+        EXPECT_DOUBLE_EQ(r.page.header.y, 10);
+        EXPECT_DOUBLE_EQ(r.page.detail.y, 30);
+        EXPECT_DOUBLE_EQ(r.page.detail.width, c.width);
+        EXPECT_DOUBLE_EQ(r.page.footer.y, c.footerY);
+        EXPECT_DOUBLE_EQ(r.page.font.pointSize, 8);
+        EXPECT_NO_THROW(r.validate()) << c.footerY;
+    }
+    EXPECT_DOUBLE_EQ(a4Page(PageOrientation::Landscape).footer.y, 190);
+    // The register frame keeps its shorter landscape area.
+    EXPECT_DOUBLE_EQ(RegisterLayout(RegisterLayout::Orientation::Landscape).declaration().page.footer.y, 185);
+}
+
 }  // namespace
