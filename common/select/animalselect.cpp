@@ -206,7 +206,7 @@ void SelAnimalsWindow::setAnimalFilter() {
 
 std::optional<db::ADATA01A::Record> SelAnimals(Context& ctx, std::string_view listType) {
   SelAnimalsWindow w(ctx, listType);
-  return chooseRecord<db::ADMAST99>(ctx, w);
+  return ui::chosen<db::ADMAST99>(ctx, w);
 }
 
 }  // namespace kvr::common

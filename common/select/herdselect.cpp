@@ -50,7 +50,7 @@ std::int64_t integerOf(const TableDef& t, int field, const FileManager::Saved& r
 
 LinkedSelectList::LinkedSelectList(Context& ctx, std::string procedure, const TableDef& primary, const TableDef& detail,
                                    const QString& detailTab)
-    : SingleSelectList(ctx, std::move(procedure), primary) {
+    : ui::SelectList(ctx, std::move(procedure), primary) {
   detailTabs_ = new QTabWidget(this);
   detail_ = new DetailList(ctx, detail);
   auto* page = new QWidget;
@@ -117,9 +117,9 @@ void LinkedSelectList::setDetailHeadingSort(std::vector<ui::SortColumn> sort) {
 }
 
 bool LinkedSelectList::opening() {
-  if (!SingleSelectList::opening()) return false;
+  if (!ui::SelectList::opening()) return false;
   if (!detail_->open()) {
-    SingleSelectList::closing(ui::RequestCancelled);
+    ui::SelectList::closing(ui::RequestCancelled);
     return false;
   }
   return true;
@@ -141,7 +141,7 @@ void LinkedSelectList::opened() {
     }
     applyDetailSort(std::move(sort));
   }
-  SingleSelectList::opened();
+  ui::SelectList::opened();
 }
 
 bool LinkedSelectList::closing(int response) {
@@ -152,7 +152,7 @@ bool LinkedSelectList::closing(int response) {
       parts << QString::number(c.column) + (c.descending ? QLatin1Char('D') : QLatin1Char('A'));
     ui::writeSetting(procedure(), "SortHeader2", ui::fromQ(parts.join(',')));
   }
-  const bool ok = SingleSelectList::closing(response);
+  const bool ok = ui::SelectList::closing(response);
   detail_->close();
   return ok;
 }
@@ -167,7 +167,7 @@ void LinkedSelectList::rowChanged(int row) {
 bool LinkedSelectList::eventFilter(QObject* watched, QEvent* e) {
   if (detailSorts_ && watched == detail_->viewport() && e->type() == QEvent::MouseButtonPress) detailSearch_.clear();
   if (!detailSorts_ || watched != detail_ || e->type() != QEvent::KeyPress)
-    return SingleSelectList::eventFilter(watched, e);
+    return ui::SelectList::eventFilter(watched, e);
   auto* k = static_cast<QKeyEvent*>(e);
   const QString t = k->text();
   const bool typing = k->key() == Qt::Key_Backspace || (!t.isEmpty() && t.at(0).isPrint() &&
@@ -226,7 +226,7 @@ SelHerdWindow::SelHerdWindow(Context& ctx)
 
   useHeadingSorts();
   DetailList& d = detail();
-  d.join(db::GDATA01A::def(), db::GDATA01A::BRDCODEK, byField(B::F_BRDCODE, db::GDATA01A::F_BRDCODE));
+  d.join(db::GDATA01A::def(), db::GDATA01A::BRDCODEK, ui::byField(B::F_BRDCODE, db::GDATA01A::F_BRDCODE));
   d.setOrder(B::HRDNUMBBRDCODEK, 1, [this](FileManager& f) { f.setFieldText(B::F_HRDNUMB, std::to_string(link())); });
   d.setLocatorColumn(d.addColumn("Brd", B::F_BRDCODE, "@s3"));
   d.addColumn("Breed Name", FieldRef{&db::GDATA01A::def(), db::GDATA01A::F_BREEDNAME, 0}, "@s50");
@@ -249,7 +249,7 @@ SelHerdOperatorWindow::SelHerdOperatorWindow(Context& ctx)
   addColumn("Herd Oprerator Name", O::F_HOPRNAME, "@s30");
 
   DetailList& d = detail();
-  d.join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, byField(R::F_RESPCODE, db::GDSCDE01::F_SCNUMBER));
+  d.join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(R::F_RESPCODE, db::GDSCDE01::F_SCNUMBER));
   d.setOrder(R::HOPRNUMBK, 1, [this](FileManager& f) { f.setFieldText(R::F_HOPRNUMB, std::to_string(link())); });
   const int code = d.addColumn("Res Cde", FieldRef{&db::GDSCDE01::def(), db::GDSCDE01::F_SYSCODE, 0}, "@s3");
   d.addColumn("Responsibility", FieldRef{&db::GDSCDE01::def(), db::GDSCDE01::F_SCDESCRIP, 0}, "@s68");
@@ -266,10 +266,10 @@ std::int64_t SelHerdOperatorWindow::linkOf(const FileManager::Saved& row) const 
 // ---- the breeds and families of one herd ----------------------------------------------
 
 SelHerdBreedWindow::SelHerdBreedWindow(Context& ctx, std::uint16_t herd)
-    : SingleSelectList(ctx, "SelHerdBreed", db::HDATA01B::def()) {
+    : ui::SelectList(ctx, "SelHerdBreed", db::HDATA01B::def()) {
   using B = db::HDATA01B;
   setWindowTitle("Select Breed in the Herd");
-  join(db::GDATA01A::def(), db::GDATA01A::BRDCODEK, byField(B::F_BRDCODE, db::GDATA01A::F_BRDCODE));
+  join(db::GDATA01A::def(), db::GDATA01A::BRDCODEK, ui::byField(B::F_BRDCODE, db::GDATA01A::F_BRDCODE));
   setFilter([herd](const RowView& v) { return v.rec<B>().HRDNUMB == herd; });
   addTab("Tab 1", B::HRDNUMBBRDCODEK, Locator::Step, B::F_HRDNUMB);
   group("Breed Code");
@@ -280,7 +280,7 @@ SelHerdBreedWindow::SelHerdBreedWindow(Context& ctx, std::uint16_t herd)
 }
 
 SelCowFamilyWindow::SelCowFamilyWindow(Context& ctx, std::uint16_t herd)
-    : SingleSelectList(ctx, "SelCowFamily", db::ADATA01C::def()) {
+    : ui::SelectList(ctx, "SelCowFamily", db::ADATA01C::def()) {
   using F = db::ADATA01C;
   setWindowTitle("Browse the Cow Family records");
   setRange(1, [herd](FileManager& f) { f.setFieldText(F::F_HRDNUMB, std::to_string(herd)); });
@@ -293,12 +293,12 @@ SelCowFamilyWindow::SelCowFamilyWindow(Context& ctx, std::uint16_t herd)
 // ---- semen ------------------------------------------------------------------------------
 
 SelSemenSupplierWindow::SelSemenSupplierWindow(Context& ctx, std::uint32_t sire)
-    : SingleSelectList(ctx, "SelSemenSupplier", db::ADCSS02A::def()) {
+    : ui::SelectList(ctx, "SelSemenSupplier", db::ADCSS02A::def()) {
   using S = db::ADCSS02A;
   setWindowTitle("Select a Semen Supplier");
-  join(db::GUSER03A::def(), db::GUSER03A::AGTNUMBK, byField(S::F_AGTNUMB, db::GUSER03A::F_AGTNUMB));
-  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, byField(S::F_SEMAVAIL, db::GDSCDE01::F_SCNUMBER));
-  join(db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, byField(S::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB));
+  join(db::GUSER03A::def(), db::GUSER03A::AGTNUMBK, ui::byField(S::F_AGTNUMB, db::GUSER03A::F_AGTNUMB));
+  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(S::F_SEMAVAIL, db::GDSCDE01::F_SCNUMBER));
+  join(db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, ui::byField(S::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB));
   setFilter([sire](const RowView& v) { return v.rec<S>().ANIMNUMB == sire; });
   // The sire's identity number orders the rows: the same on every row shown,
   // so the rows come in the order they were recorded.
@@ -316,7 +316,7 @@ SelSemenSupplierWindow::SelSemenSupplierWindow(Context& ctx, std::uint32_t sire)
 }
 
 SelFlaskCanisterWindow::SelFlaskCanisterWindow(Context& ctx, std::uint32_t sire)
-    : SingleSelectList(ctx, "SelFlaskCanister", db::ADCSS01B::def()), sire_(sire) {
+    : ui::SelectList(ctx, "SelFlaskCanister", db::ADCSS01B::def()), sire_(sire) {
   using D = db::ADCSS01B;
   setWindowTitle("Select a Flask & Canister Record");
   setRange(1, [this](FileManager& f) { f.setFieldText(D::F_ANIMNUMB, std::to_string(sire_)); });
@@ -348,7 +348,7 @@ SelFlaskCanisterWindow::SelFlaskCanisterWindow(Context& ctx, std::uint32_t sire)
 
 bool SelFlaskCanisterWindow::opening() {
   if (!readHeader()) return false;
-  return SingleSelectList::opening();
+  return ui::SelectList::opening();
 }
 
 bool SelFlaskCanisterWindow::readHeader() {
@@ -388,15 +388,15 @@ bool SelFlaskCanisterWindow::readHeader() {
 // ---- matings and calvings ----------------------------------------------------------------
 
 SelMatingWindow::SelMatingWindow(Context& ctx, std::uint32_t animal, std::uint16_t lactation)
-    : SingleSelectList(ctx, "SelMating", db::ADREP02A::def()) {
+    : ui::SelectList(ctx, "SelMating", db::ADREP02A::def()) {
   using M = db::ADREP02A;
   setWindowTitle("Select a Mating Record");
-  join(db::GUHOPR03::def(), db::GUHOPR03::HOPRNUMBK, byField(M::F_PDHOPRNUMB, db::GUHOPR03::F_HOPRNUMB));
-  join(db::GUHOPR02::def(), db::GUHOPR02::HOPRNUMBK, byField(M::F_MATHOPRNUMB, db::GUHOPR02::F_HOPRNUMB));
-  join(db::GUHOPR01::def(), db::GUHOPR01::HOPRNUMBK, byField(M::F_OESHOPRNUMB, db::GUHOPR01::F_HOPRNUMB));
-  join(db::ADMAST01::def(), db::ADMAST01::ANIMNUMBK, byField(M::F_SIRENUMB, db::ADMAST01::F_ANIMNUMB));
-  join(db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK, byField(M::F_IMPREGNATION, db::GDSCDE02::F_SCNUMBER));
-  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, byField(M::F_OESCODE, db::GDSCDE01::F_SCNUMBER));
+  join(db::GUHOPR03::def(), db::GUHOPR03::HOPRNUMBK, ui::byField(M::F_PDHOPRNUMB, db::GUHOPR03::F_HOPRNUMB));
+  join(db::GUHOPR02::def(), db::GUHOPR02::HOPRNUMBK, ui::byField(M::F_MATHOPRNUMB, db::GUHOPR02::F_HOPRNUMB));
+  join(db::GUHOPR01::def(), db::GUHOPR01::HOPRNUMBK, ui::byField(M::F_OESHOPRNUMB, db::GUHOPR01::F_HOPRNUMB));
+  join(db::ADMAST01::def(), db::ADMAST01::ANIMNUMBK, ui::byField(M::F_SIRENUMB, db::ADMAST01::F_ANIMNUMB));
+  join(db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK, ui::byField(M::F_IMPREGNATION, db::GDSCDE02::F_SCNUMBER));
+  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(M::F_OESCODE, db::GDSCDE01::F_SCNUMBER));
   setRange(2, [animal, lactation](FileManager& f) {
     f.setFieldText(M::F_ANIMNUMB, std::to_string(animal));
     f.setFieldText(M::F_LACTNUMB, std::to_string(lactation));
@@ -437,11 +437,11 @@ SelMatingWindow::SelMatingWindow(Context& ctx, std::uint32_t animal, std::uint16
 }
 
 SelCalvingWindow::SelCalvingWindow(Context& ctx, std::uint32_t animal)
-    : SingleSelectList(ctx, "SelCalving", db::ADREP01A::def()) {
+    : ui::SelectList(ctx, "SelCalving", db::ADREP01A::def()) {
   using C = db::ADREP01A;
   setWindowTitle("Select a Calving Record");
-  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, byField(C::F_GENDER, db::GDSCDE01::F_SCNUMBER));
-  join(db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, byField(C::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB));
+  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(C::F_GENDER, db::GDSCDE01::F_SCNUMBER));
+  join(db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, ui::byField(C::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB));
   setRange(1, [animal](FileManager& f) { f.setFieldText(C::F_ANIMNUMB, std::to_string(animal)); });
   // The earliest calving first; typing steps on the animal number that every
   // row shares, within the range.

@@ -41,7 +41,7 @@ namespace kvr::common {
 // The column headings of the first list sort it as on any list; those of the
 // second list sort it too when the window asks for it (useHeadingSorts), with
 // the sort kept in the procedure's settings under "SortHeader2".
-class LinkedSelectList : public SingleSelectList {
+class LinkedSelectList : public ui::SelectList {
  public:
   LinkedSelectList(Context& ctx, std::string procedure, const TableDef& primary, const TableDef& detail,
                    const QString& detailTab);
@@ -102,24 +102,24 @@ class SelHerdOperatorWindow : public LinkedSelectList {
   std::int64_t linkOf(const FileManager::Saved& row) const override;
 };
 
-class SelHerdBreedWindow : public SingleSelectList {
+class SelHerdBreedWindow : public ui::SelectList {
  public:
   SelHerdBreedWindow(Context& ctx, std::uint16_t herd);
 };
 
-class SelCowFamilyWindow : public SingleSelectList {
+class SelCowFamilyWindow : public ui::SelectList {
  public:
   SelCowFamilyWindow(Context& ctx, std::uint16_t herd);
 };
 
-class SelSemenSupplierWindow : public SingleSelectList {
+class SelSemenSupplierWindow : public ui::SelectList {
  public:
   SelSemenSupplierWindow(Context& ctx, std::uint32_t sire);
 };
 
 // The semen stock of one sire, with the sire's identity and straw details
 // above the list (read once when the window opens).
-class SelFlaskCanisterWindow : public SingleSelectList {
+class SelFlaskCanisterWindow : public ui::SelectList {
  public:
   SelFlaskCanisterWindow(Context& ctx, std::uint32_t sire);
   QLineEdit* sireIdentity() const { return sireIden_; }
@@ -139,7 +139,7 @@ class SelFlaskCanisterWindow : public SingleSelectList {
   QLineEdit* totalStock_ = nullptr;
 };
 
-class SelMatingWindow : public SingleSelectList {
+class SelMatingWindow : public ui::SelectList {
  public:
   SelMatingWindow(Context& ctx, std::uint32_t animal, std::uint16_t lactation);
   // The column with the pregnancy-diagnosis icon.
@@ -149,7 +149,7 @@ class SelMatingWindow : public SingleSelectList {
   int pdColumn_ = -1;
 };
 
-class SelCalvingWindow : public SingleSelectList {
+class SelCalvingWindow : public ui::SelectList {
  public:
   SelCalvingWindow(Context& ctx, std::uint32_t animal);
 };

@@ -227,24 +227,15 @@ SelMultipleProductionGroupsWindow::SelMultipleProductionGroupsWindow(Context& ct
   addSource(db::HDGRTP99::def());
   addSource(db::HDHBRB99::def());
   addSource(db::HDATA06D::def());
-  Tab& code = addTab("Group Code", W9::GROUPCODEK, Locator::Incremental, W9::F_GROUPCODE);
+  addTab("Group Code", W9::GROUPCODEK, Locator::Incremental, W9::F_GROUPCODE);
   addTab("Production Group Description", W9::GROUPDESCK, Locator::Incremental, W9::F_GROUPDESC);
   addColumn("Grp Code", W9::F_GROUPCODE, "@s8");
   addColumn("M/D", W9::F_MILKINGS, "@n1");
   addColumn("Production Group Description", W9::F_GROUPDESC, "@s68");
-  lact_ = new QPushButton("Select Lact Groups", this);
-  lact_->setToolTip("Select All the Lactating Animal Groups");
-  lact_->setIcon(ui::icon("Check.Ico"));
-  lact_->setAutoDefault(false);
-  dry_ = new QPushButton("Select Dry Groups", this);
-  dry_->setToolTip("Selecet All the Non-Lactating Animal Groups");
-  dry_->setIcon(ui::icon("Check.Ico"));
-  dry_->setAutoDefault(false);
-  code.extras->addWidget(lact_);
-  code.extras->addWidget(dry_);
-  code.extras->addStretch(1);
-  connect(lact_, &QPushButton::clicked, this, [this] { selectLactGroups(); });
-  connect(dry_, &QPushButton::clicked, this, [this] { selectDryGroups(); });
+  lact_ = addButton("Select Lact Groups", "Select All the Lactating Animal Groups", [this] { selectLactGroups(); },
+                    "Check.Ico", 0);
+  dry_ = addButton("Select Dry Groups", "Selecet All the Non-Lactating Animal Groups", [this] { selectDryGroups(); },
+                   "Check.Ico", 0);
 }
 
 void SelMultipleProductionGroupsWindow::selectLactGroups() {

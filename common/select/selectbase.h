@@ -18,6 +18,8 @@
 #include "table/table.h"
 #include "ui/browse.h"
 #include "ui/browsemodel.h"
+#include "ui/declare.h"
+#include "ui/detaillist.h"
 #include "ui/window.h"
 
 class QFormLayout;
@@ -30,14 +32,13 @@ class Dialog;
 
 namespace kvr::common {
 
-// Runs a selection window with the select request in the caller's context.
-// Completed: the chosen record, which also stays in the record buffer of T in
-// that context (with the records joined to it); otherwise nothing.
-template <class T, class W>
-std::optional<typename T::Record> chooseRecord(Context& ctx, W& window) {
-  ctx.globalRequest = ui::SelectRecord;
-  if (window.run() != ui::RequestCompleted) return std::nullopt;
-  return ctx.template access<T>().rec;
+// Runs selection window W (made from the context and the scope given) with
+// the select request in the caller's context: the chosen record of table T,
+// or nothing (see ui::chosen).
+template <class T, class W, class... Scope>
+std::optional<typename T::Record> selectRecord(Context& ctx, Scope&&... scope) {
+  W window(ctx, std::forward<Scope>(scope)...);
+  return ui::chosen<T>(ctx, window);
 }
 
 // Runs `work`; a halt of the error handler (the handler has logged the failure,
@@ -54,61 +55,7 @@ std::string upperText(std::string_view text);
 // blanks).
 std::string zeroFillCode(std::string_view code);
 
-// A second list under the first of a selection window: the rows of a table
-// related to the highlighted row of the first list, read through the
-// framework's browse model (columns, pictures and look-up joins as a browse
-// declares them). It only shows information; on completion the window puts
-// its highlighted row into the record buffers as well.
-class DetailList : public QTableView {
- public:
-  DetailList(Context& ctx, const TableDef& table, QWidget* parent = nullptr);
-  ~DetailList() override;
-
-  ui::BrowseModel& browseModel() { return *model_; }
-  // ---- declaration (as a browse's)
-  int addColumn(const QString& heading, ui::FieldRef field, std::string_view picture);
-  int addColumn(const QString& heading, int field, std::string_view picture) {
-    return addColumn(heading, ui::FieldRef{nullptr, field, 0}, picture);
-  }
-  int join(const TableDef& table, int key, std::vector<ui::JoinDef::Link> links);
-  void group(const QString& heading) { group_ = heading; }
-  // The order (a key of the table) and the range: the first `parts` key
-  // components take the values `fill` puts into the buffer.
-  void setOrder(int key, int parts, std::function<void(FileManager&)> fill);
-  // Orders the rows shown by a column's text after reading them (a further
-  // order the table's keys do not give).
-  void sortByColumn(int column);
-  // An incremental locator on a column's text.
-  void setLocatorColumn(int column) { locatorColumn_ = column; }
-
-  // Opens the tables in the context (the table and its joins) and the
-  // model's reader; false after telling why.
-  bool open();
-  void close();
-  // Reads the rows again from the top (after the first list moved).
-  void reload();
-  int rows() const;
-  int currentRow() const;
-  void setCurrentRow(int row);
-  // The text shown in a cell.
-  QString text(int row, int column) const;
-  // Puts the highlighted row into the record buffers of the context.
-  bool loadCurrent();
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  int sourceRow(int row) const;
-  Context& ctx_;
-  const TableDef& table_;
-  std::unique_ptr<ui::BrowseModel> model_;
-  QSortFilterProxyModel* proxy_ = nullptr;
-  QString group_;
-  QString search_;
-  int locatorColumn_ = -1;
-  bool opened_ = false;
-};
+using ui::DetailList;
 
 // Takes the row holding `widget` out of a form layout (the widget itself is
 // kept, to be placed elsewhere).

@@ -310,11 +310,7 @@ Browse::Browse(kvr::Context& context, std::string procedure, const kvr::TableDef
     });
 
     auto makeButton = [this](const QString& text, const QString& tip, std::string_view iconName) {
-        auto* b = new QPushButton(text, this);
-        b->setToolTip(tip);
-        b->setIcon(icon(iconName));
-        b->setAutoDefault(false);
-        return b;
+        return iconButton(text, tip, iconName, this);
     };
     selectBtn_ = makeButton(tr("&Select"), tr("Select the Highlighted record"), "Select.Ico");
     insertBtn_ = makeButton(tr("&Insert"), tr("Add a new record"), "Insert.Ico");
@@ -616,6 +612,26 @@ void Browse::setCurrentRow(int row)
     view_->setCurrentIndex(model_->index(row, col));
 }
 
+QPushButton* Browse::addButton(const QString& text, const QString& tip, std::function<void()> pressed,
+                               std::string_view iconName, int tab)
+{
+    QPushButton* b = iconButton(text, tip, iconName, this);
+    if (tab >= 0 && tab < tabCount()) {
+        // The tab's own controls stand at its left.
+        QHBoxLayout* row = tabList_[tab]->extras;
+        if (row->count() == 0)
+            row->addStretch(1);
+        row->insertWidget(row->count() - 1, b);
+    } else {
+        buttonRow_->insertWidget(buttonRow_->indexOf(closeBtn_) - 1, b);
+    }
+    connect(b, &QPushButton::clicked, this, [pressed = std::move(pressed)] {
+        if (pressed)
+            pressed();
+    });
+    return b;
+}
+
 bool Browse::openTables()
 {
     kvr::Context& c = context();
@@ -634,6 +650,14 @@ bool Browse::openTables()
         }
         ++opened;
     }
+    for (const kvr::TableDef* t : used_) {
+        if (c.file(*t).open() != kvr::Level::Benign) {
+            tablesOpen_ = true;
+            closeTables();
+            return false;
+        }
+        ++usedOpen_;
+    }
     tablesOpen_ = true;
     return true;
 }
@@ -643,6 +667,8 @@ void Browse::closeTables()
     if (!tablesOpen_)
         return;
     kvr::Context& c = context();
+    for (; usedOpen_ > 0; --usedOpen_)
+        c.file(*used_[usedOpen_ - 1]).close();
     for (const JoinDef& j : model_->joins())
         c.file(*j.table).close();
     c.relate(model_->primary()).close();

@@ -167,6 +167,14 @@ public:
     void removeCondition(int tab, int id);
     void clearConditions(int tab);
 
+    // A further table the window uses: opened with the browse's tables when
+    // it opens, closed when it closes.
+    void useTable(const kvr::TableDef& table) { used_.push_back(&table); }
+    // A button of the window's own: on the tab's row of controls (tab >= 0)
+    // or in the button row before Close.
+    QPushButton* addButton(const QString& text, const QString& tip, std::function<void()> pressed,
+                           std::string_view iconName = {}, int tab = -1);
+
     void setButtons(int buttons);
     // The form that inserts, changes and deletes (it reads the context's
     // globalRequest and leaves globalResponse).
@@ -299,6 +307,8 @@ private:
     QPushButton* closeBtn_ = nullptr;
     QPushButton* cancelBtn_ = nullptr;
     std::vector<std::unique_ptr<Tab>> tabList_;
+    std::vector<const kvr::TableDef*> used_;
+    int usedOpen_ = 0;
     std::vector<std::pair<QAction*, QPointer<QAbstractButton>>> mirrors_;
     std::function<bool(const RowView&)> filter_;
     std::function<int(kvr::Context&)> form_;

@@ -802,10 +802,7 @@ void FieldWindow::addWidget(const QString& prompt, QWidget* widget)
 QPushButton* FieldWindow::addButton(const QString& text, const QString& tip, std::function<void()> handler,
                                     std::string_view iconName)
 {
-    auto* b = new QPushButton(text, this);
-    b->setToolTip(tip);
-    b->setIcon(icon(iconName));
-    b->setAutoDefault(false);
+    QPushButton* b = iconButton(text, tip, iconName, this);
     // Pressing a button does not take the focus from the field being edited.
     b->setFocusPolicy(Qt::NoFocus);
     if (firstTrailing_)

@@ -1,5 +1,7 @@
 #include "ui/icons.h"
 
+#include <QPushButton>
+
 #include <QApplication>
 #include <QHash>
 #include <QPainter>
@@ -118,6 +120,16 @@ QIcon icon(std::string_view name)
 void registerIcon(std::string_view name, const QIcon& icon)
 {
     registry().insert(QString::fromStdString(iconKey(name)), icon);
+}
+
+QPushButton* iconButton(const QString& text, const QString& tip, std::string_view iconName, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    b->setIcon(icon(iconName));
+    b->setAutoDefault(false);
+    return b;
 }
 
 }  // namespace kvr::ui

@@ -5,7 +5,11 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 #include <string_view>
+
+class QPushButton;
+class QWidget;
 
 namespace kvr::ui {
 
@@ -14,5 +18,9 @@ QIcon icon(std::string_view name);
 void registerIcon(std::string_view name, const QIcon& icon);
 // The key a name is registered under: "~Ok2.Ico" -> "ok2".
 std::string iconKey(std::string_view name);
+
+// A push button of a window's own with its tip and icon; it is never the
+// default button of its window by taking the focus.
+QPushButton* iconButton(const QString& text, const QString& tip, std::string_view iconName, QWidget* parent);
 
 }  // namespace kvr::ui

@@ -44,10 +44,7 @@ MultiSelect::MultiSelect(kvr::Context& context, std::string procedure, Spec spec
     setButtons(CancelButton);
     setRefreshOnActivate(false);
     auto makeButton = [this](const QString& text, std::string_view iconName) {
-        auto* b = new QPushButton(text, this);
-        b->setIcon(icon(iconName));
-        b->setAutoDefault(false);
-        return b;
+        return iconButton(text, QString(), iconName, this);
     };
     selectAllBtn_ = makeButton(tr("Select All"), "Check.Ico");
     selectOneBtn_ = makeButton(tr("Select One"), "Check.Ico");

@@ -130,7 +130,7 @@ TEST_F(AnimalFilterTest, CodesAreNormalisedBeforeTheyAreLookedUp) {
       ASSERT_TRUE(enter(w, it.breedEntry, "HST"));
     }
     bool listed = false;
-    if (c.listRow != kNoList) answer<SelSystemCodeWindow>(c.listRow, &listed);
+    if (c.listRow != kNoList) answer<ui::SelectList>(c.listRow, &listed);
     EXPECT_EQ(enter(w, it.entry, c.typed), c.accepted);
     EXPECT_EQ(listed, c.listRow != kNoList);
     EXPECT_EQ(w.code(c.item), c.code);
@@ -238,9 +238,9 @@ TEST_F(AnimalFilterTest, F4OpensTheListWithoutLookingTheTypedValueUp) {
     }
     bool listed = false;
     if (c.item == 13)
-      answer<SelFeedingGroupWindow>(c.listRow, &listed);
+      answer<ui::SelectList>(c.listRow, &listed);
     else
-      answer<SelSystemCodeWindow>(c.listRow, &listed);
+      answer<ui::SelectList>(c.listRow, &listed);
     f4(w, w.item(c.item).entry);
     EXPECT_TRUE(listed);
     EXPECT_EQ(w.code(c.item), c.code);

@@ -94,7 +94,7 @@ TEST_F(SingleSortTest, HeadingClicksSortTheListAndSelectTakesItsHighlightedRow) 
       {"Shift gives the tab's order back", 0, Qt::ShiftModifier, {"PG-A", "PG-B", "PG-C", "PG-D"}, {}},
       {"a plain click sorts by one column", 1, Qt::NoModifier, {"PG-D", "PG-A", "PG-B", "PG-C"}, {{1, false}}},
   };
-  whenOpen<SelProductionGroupWindow>([&](SelProductionGroupWindow& w) {
+  whenOpen<ui::SelectList>([&](ui::SelectList& w) {
     for (const Step& s : steps) {
       SCOPED_TRACE(s.what);
       clickHeading(w.shownList(), s.column, s.keys);
@@ -113,7 +113,7 @@ TEST_F(SingleSortTest, HeadingClicksSortTheListAndSelectTakesItsHighlightedRow) 
 }
 
 TEST_F(SingleSortTest, TheHeadingSortComesBackAtTheNextOpeningAndATabChangeDropsIt) {
-  whenOpen<SelProductionGroupWindow>([&](SelProductionGroupWindow& w) {
+  whenOpen<ui::SelectList>([&](ui::SelectList& w) {
     clickHeading(w.shownList(), 2);
     clickHeading(w.shownList(), 2);
     w.resize(650, 390);
@@ -122,7 +122,7 @@ TEST_F(SingleSortTest, TheHeadingSortComesBackAtTheNextOpeningAndATabChangeDrops
   EXPECT_FALSE(SelProductionGroup(*ctx));
   EXPECT_EQ(setting("SelProductionGroup", "SortHeader"), "2D");
 
-  whenOpen<SelProductionGroupWindow>([&](SelProductionGroupWindow& w) {
+  whenOpen<ui::SelectList>([&](ui::SelectList& w) {
     EXPECT_EQ(w.size(), QSize(650, 390));
     EXPECT_EQ(shown(w.shownList(), 0), QStringList({"PG-A", "PG-C", "PG-B", "PG-D"}));
     EXPECT_EQ(w.currentRow(), 0);
@@ -165,7 +165,7 @@ TEST_F(SingleSortTest, AfterAHeadingSortTheTabsLocatorSearchesTheSortedColumn) {
 }
 
 TEST_F(SingleSortTest, TheSpecieTabOrdersTheBreedsOfASpeciesByTheirICARCodes) {
-  SelBreedCodeWindow w(*ctx);
+  ui::SelectList w(*ctx, decl::SelBreedCode);
   ctx->globalRequest = ui::SelectRecord;
   ASSERT_TRUE(show(w));
   EXPECT_FALSE(w.sortedShown());
@@ -207,7 +207,7 @@ TEST_F(SingleSortTest, TheEquipmentListHasNoSortHeader) {
       r.SENDVER = n == 1 ? "1.0" : "9.0";
       r.DICTNUMB = 1;
     });
-  SelAccessaryEquipmentWindow w(*ctx, "MILK_MACHINE");
+  ui::SelectList w(*ctx, decl::SelAccessaryEquipment, {"MILK_MACHINE"});
   ctx->globalRequest = ui::SelectRecord;
   ASSERT_TRUE(show(w));
   clickHeading(w.shownList(), 1);

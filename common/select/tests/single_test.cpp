@@ -374,9 +374,9 @@ TEST_F(SingleSelectTest, ListTitlesFollowTheCategory) {
       {"XY", "Unknown User Code Category: XY"},
   };
   for (const auto& [category, title] : userTitles)
-    EXPECT_EQ(SelUserCodeWindow(*ctx, category).windowTitle(), title) << category;
-  EXPECT_EQ(SelSystemCodeWindow(*ctx, "ATTC", "000").windowTitle(), "System Attention Codes");
-  EXPECT_EQ(SelSystemCodeWindow(*ctx, "QQQQ", "000").windowTitle(), "Unrecognisable Catagory");
+    EXPECT_EQ(ui::SelectList(*ctx, decl::SelUserCode, {category}).windowTitle(), title) << category;
+  EXPECT_EQ(ui::SelectList(*ctx, decl::SelSystemCode, {"ATTC", "000"}).windowTitle(), "System Attention Codes");
+  EXPECT_EQ(ui::SelectList(*ctx, decl::SelSystemCode, {"QQQQ", "000"}).windowTitle(), "Unrecognisable Catagory");
 }
 
 TEST_F(SingleSelectTest, AHealthCategoryThatDoesNotExistIsReportedAndOpensNoList) {
@@ -450,7 +450,7 @@ TEST_F(SingleSelectTest, ListsShowTheirScopeInTheOrderOfTheTabAndLocateAsItSays)
   });
   // The user codes: both tabs in code order.
   {
-    SelUserCodeWindow w(*ctx, "WIA");
+    ui::SelectList w(*ctx, decl::SelUserCode, {"WIA"});
     ctx->globalRequest = ui::SelectRecord;
     ASSERT_TRUE(show(w));
     for (int tab : {0, 1}) {
@@ -464,7 +464,7 @@ TEST_F(SingleSelectTest, ListsShowTheirScopeInTheOrderOfTheTabAndLocateAsItSays)
   }
   // The system codes: typing searches the category, not the code.
   {
-    SelSystemCodeWindow w(*ctx, "GENC", "000");
+    ui::SelectList w(*ctx, decl::SelSystemCode, {"GENC", "000"});
     ctx->globalRequest = ui::SelectRecord;
     ASSERT_TRUE(show(w));
     QTest::keyClicks(&w.list(), "003");
@@ -473,7 +473,7 @@ TEST_F(SingleSelectTest, ListsShowTheirScopeInTheOrderOfTheTabAndLocateAsItSays)
   }
   // The seller's name: its first 30 characters.
   {
-    SelSellerWindow w(*ctx);
+    ui::SelectList w(*ctx, decl::SelSeller);
     ctx->globalRequest = ui::SelectRecord;
     ASSERT_TRUE(show(w));
     EXPECT_EQ(w.model().data(w.model().index(0, 1), Qt::DisplayRole).toString(), "Abcdefghij Klmnopqrst Uvwxyzab");
