@@ -63,7 +63,7 @@ ErrorManager& Context::errors() const { return errors_ ? *errors_ : defaultError
 void Context::setErrors(ErrorManager* e) { errors_ = e; }
 
 Connection& Context::connection() {
-  if (!conn_) conn_ = std::make_unique<Connection>();
+  if (!conn_) conn_ = openConnection();
   return *conn_;
 }
 

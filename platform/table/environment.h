@@ -35,9 +35,18 @@ class Environment {
   // The owner password of the encrypted tables (an installation setting).
   void setOwnerPassword(const std::string& password);
   std::string ownerPassword() const;
-  // The key of the encrypted database, derived from the password once (a
-  // slow, salted derivation), as the database's raw-key text.
-  std::string ownerKey() const;
+  // The salt of the owner key: 16 random bytes of this installation, kept as
+  // hex in the program folder's installation.ini ([OWNER] Salt=). An
+  // installation without one gets one, written once (two programs starting
+  // together agree on it). Empty, with the reason, when it cannot be read or
+  // written.
+  std::string ownerSalt(std::string* problem = nullptr) const;
+  // The 32-byte key of the owner tables, derived from the password and the
+  // salt once per process (Argon2id). Empty, with the reason, when there is
+  // no password or no salt.
+  std::string ownerKey(std::string* problem = nullptr) const;
+  // The name of the installation's settings file in the program folder.
+  static constexpr const char* kInstallationFile = "installation.ini";
 
   // Elements of the file-name arrays, 1-based: General (23), Reference (38),
   // Work (16), Import (27), Export (25).
@@ -61,7 +70,9 @@ class Environment {
   Environment();
   mutable std::mutex mutex_;
   std::string program_, data_, reference_, work_, owner_;
-  mutable std::string ownerKey_;  // derived from owner_, when asked
+  mutable std::string ownerKey_;   // derived from owner_, when asked
+  mutable std::string keySource_;
+  mutable std::string salt_, saltFolder_;  // the salt as read, and the folder it was read from  // the salt and password it was derived from
   std::vector<std::string> general_, ref_, wrk_, imp_, exp_;
   std::uint64_t generation_ = 1;
   std::vector<std::string>* array(Placement p);

@@ -1,6 +1,7 @@
 #include "table/fieldio.h"
 
-#include <sqlite3.h>
+#include "table/connection.h"
+
 
 #include <charconv>
 #include <cmath>
@@ -235,7 +236,7 @@ bool fits(const FieldDef& f, const void* buf, int elem) {
   return raw <= decimalMax(f) && raw >= -decimalMax(f);
 }
 
-void bind(sqlite3_stmt* st, int index, const FieldDef& f, const void* buf, int elem) {
+void bind(Statement& st, int index, const FieldDef& f, const void* buf, int elem) {
   const void* p = at(f, buf, elem);
   switch (f.type) {
     case FieldType::String:
@@ -245,29 +246,27 @@ void bind(sqlite3_stmt* st, int index, const FieldDef& f, const void* buf, int e
       bool ascii = true;
       for (unsigned char c : v)
         if (c >= 0x80) { ascii = false; break; }
-      if (ascii) sqlite3_bind_text(st, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+      if (ascii) st.bindText(index, v);
       else {
         std::string u = cp1252ToUtf8(v);
-        sqlite3_bind_text(st, index, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        st.bindText(index, u);
       }
       break;
     }
-    case FieldType::SReal: sqlite3_bind_double(st, index, load<float>(p)); break;
-    case FieldType::Real: sqlite3_bind_double(st, index, load<double>(p)); break;
-    case FieldType::Decimal: sqlite3_bind_int64(st, index, load<std::int64_t>(p)); break;
-    default: sqlite3_bind_int64(st, index, toInteger(f, buf, elem)); break;
+    case FieldType::SReal: st.bindReal(index, load<float>(p)); break;
+    case FieldType::Real: st.bindReal(index, load<double>(p)); break;
+    case FieldType::Decimal: st.bindInt(index, load<std::int64_t>(p)); break;
+    default: st.bindInt(index, toInteger(f, buf, elem)); break;
   }
 }
 
-void read(sqlite3_stmt* st, int column, const FieldDef& f, void* buf, int elem) {
+void read(Statement& st, int column, const FieldDef& f, void* buf, int elem) {
   void* p = at(f, buf, elem);
   switch (f.type) {
     case FieldType::String:
     case FieldType::CString:
     case FieldType::PString: {
-      const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-      int n = sqlite3_column_bytes(st, column);
-      std::string_view v(s ? s : "", s ? static_cast<std::size_t>(n) : 0);
+      std::string_view v = st.columnText(column);
       bool ascii = true;
       for (unsigned char c : v)
         if (c >= 0x80) { ascii = false; break; }
@@ -275,10 +274,10 @@ void read(sqlite3_stmt* st, int column, const FieldDef& f, void* buf, int elem) 
       else setText(f, p, utf8ToCp1252(v));
       break;
     }
-    case FieldType::SReal: store<float>(p, static_cast<float>(sqlite3_column_double(st, column))); break;
-    case FieldType::Real: store<double>(p, sqlite3_column_double(st, column)); break;
-    case FieldType::Decimal: store<std::int64_t>(p, sqlite3_column_int64(st, column)); break;
-    default: fromInteger(f, buf, elem, sqlite3_column_int64(st, column)); break;
+    case FieldType::SReal: store<float>(p, static_cast<float>(st.columnReal(column))); break;
+    case FieldType::Real: store<double>(p, st.columnReal(column)); break;
+    case FieldType::Decimal: store<std::int64_t>(p, st.columnInt(column)); break;
+    default: fromInteger(f, buf, elem, st.columnInt(column)); break;
   }
 }
 

@@ -8,7 +8,10 @@
 
 #include "table/tabledef.h"
 
-struct sqlite3_stmt;
+
+namespace kvr {
+class Statement;
+}
 
 namespace kvr::fieldio {
 
@@ -45,9 +48,9 @@ bool fromInteger(const FieldDef& f, void* buf, int elem, std::int64_t v);
 // Whether the stored value fits its field (a decimal within its digits).
 bool fits(const FieldDef& f, const void* buf, int elem = 0);
 
-// The database side.
-void bind(sqlite3_stmt* st, int index, const FieldDef& f, const void* buf, int elem = 0);
-void read(sqlite3_stmt* st, int column, const FieldDef& f, void* buf, int elem = 0);
+// The back-end side: a parameter or result column of a statement.
+void bind(Statement& st, int index, const FieldDef& f, const void* buf, int elem = 0);
+void read(Statement& st, int column, const FieldDef& f, void* buf, int elem = 0);
 
 // Whether two buffers hold the same value in a field.
 bool same(const FieldDef& f, const void* a, const void* b, int elem = 0);

@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -14,7 +12,8 @@
 #include "table/environment.h"
 #include "table/fieldio.h"
 #include "table/relations.h"
-#include "table/sqlshape.h"
+#include "table/rowio.h"
+#include "table/storedshape.h"
 #include "table/table.h"
 #include "table/textfile.h"
 
@@ -40,10 +39,6 @@ bool opensExclusively(const TableDef& t) {
   return false;
 }
 
-bool isUniqueViolation(int rc) {
-  return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT;
-}
-
 }  // namespace
 
 void setExclusiveWorkTables(bool on) { exclusiveWorkTables = on; }
@@ -54,6 +49,12 @@ void setExclusiveWorkTables(bool on) { exclusiveWorkTables = on; }
 // next write of the context could then not wait for its lock): each read
 // seeks again from the position and takes a few records ahead, which are
 // dropped as soon as the context writes or the direction changes.
+struct FileManager::Row {
+  std::int64_t rid = 0, ver = 0;
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> memos;
+};
+
 struct FileManager::Cursor {
   int key = -1;
   int fixed = 0;                        // components fixed by setRange
@@ -63,30 +64,21 @@ struct FileManager::Cursor {
   std::int64_t posRid = 0;
   bool forward = true;
   // Records read ahead, in reading order.
-  struct Row {
-    std::int64_t rid = 0, ver = 0;
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::string> memos;
-  };
+  using Row = FileManager::Row;
   std::vector<Row> ahead;
   std::size_t aheadCount = 0, aheadNext = 0;
   std::size_t batch = 0;                // records to take on the next seek
   std::uint64_t writes = 0;             // the connection's writes when read ahead
-  std::map<std::string, sqlite3_stmt*> statements;
   // The statement of each kind of seek (key, fixed components, from a
-  // position, forwards) with what it binds: (column, from the range values),
-  // column -1 for the row identity.
+  // position, forwards) with what it binds.
   struct Plan {
-    sqlite3_stmt* st = nullptr;
-    std::vector<std::pair<int, bool>> binds;
+    Statement* st = nullptr;
+    std::vector<ScanParam> binds;
   };
   std::map<std::array<int, 4>, Plan> plans;
   void drop() {
     aheadCount = aheadNext = 0;
     batch = 0;
-  }
-  ~Cursor() {
-    for (auto& [sql, s] : statements) sqlite3_finalize(s);
   }
 };
 
@@ -148,8 +140,18 @@ int FileManager::fail(int code, std::string text, int message, bool handle) {
   return Level::Notify;
 }
 
-void FileManager::bindOwner(sqlite3_stmt* st) const {
-  if (int i = sqlite3_bind_parameter_index(st, ":owner")) sqlite3_bind_int64(st, i, ctx_.workOwner());
+void FileManager::bindOwner(Statement& st) const { st.bindOwner(ctx_.workOwner()); }
+
+int FileManager::damaged(bool handle) {
+  setError(errc::Damaged, kDamagedText);
+  if (handle) {
+    ErrorArgs a;
+    a.file = displayName();
+    a.errorText = errorText_;
+    a.errorCode = errc::Damaged;
+    ctx_.errors().throwMessage(31, a);
+  }
+  return Level::Notify;
 }
 
 int FileManager::writable() {
@@ -186,11 +188,12 @@ int FileManager::doOpen(bool handle) {
   }
   std::string problem;
   Connection& conn = ctx_.connection();
-  int code = conn.ensureTable(b, b.create, &problem);
+  const StoredShape& shape = shapeOf(b);
+  if (shape.sealed && !rowio::checkOwnerKey(conn, &problem)) return failOpen(errc::AccessDenied, problem);
+  int code = conn.prepareTable(shape.table, b.create, &problem);
   if (code == errc::CreateFailed) return fail(code, problem, 12, handle);
   if (code != errc::None) return failOpen(code, problem);
-  std::string schema = conn.schemaFor(b, &problem);
-  if (conn.readOnly(schema) && handle) {
+  if (conn.readOnly(shape.table) && handle) {
     // Opened all the same, for reading: writes will be refused.
     ErrorArgs a;
     a.file = displayName();
@@ -267,18 +270,31 @@ std::string FileManager::keyDescription(int key) const {
 
 namespace {
 
-void readRow(sqlite3_stmt* st, const TableDef& b, void* buf, std::vector<std::string>* memos) {
-  const SqlShape& s = shapeOf(b);
-  for (std::size_t c = 0; c < s.columns.size(); ++c)
-    fieldio::read(st, static_cast<int>(c) + 2, b.fields[s.columns[c].field], buf, s.columns[c].element);
-  if (memos) {
-    int first = 2 + static_cast<int>(s.columns.size());
-    for (std::size_t m = 0; m < memos->size() && m < s.memoColumns.size(); ++m) {
-      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, first + static_cast<int>(m)));
-      int n = sqlite3_column_bytes(st, first + static_cast<int>(m));
-      (*memos)[m] = t ? utf8ToCp1252(std::string_view(t, static_cast<std::size_t>(n))) : std::string();
+// Orders two records by a key's components (then by their row identities):
+// texts by the bytes of their right-trimmed values, numbers by value, as
+// the back-end orders them.
+int compareKey(const TableDef& b, int key, int from, const void* x, std::int64_t xr, const void* y, std::int64_t yr) {
+  const KeyDef& k = b.keys[key];
+  for (int p = from; p < k.partCount; ++p) {
+    const FieldDef& f = b.fields[k.parts[p].field];
+    int c = 0;
+    if (fieldio::isText(f)) {
+      std::string l = cp1252ToUtf8(fieldio::toText(f, x)), r = cp1252ToUtf8(fieldio::toText(f, y));
+      c = l < r ? -1 : l > r ? 1 : 0;
+    } else if (fieldio::isReal(f)) {
+      double l = fieldio::toNumber(f, x), r = fieldio::toNumber(f, y);
+      c = l < r ? -1 : l > r ? 1 : 0;
+    } else {
+      std::int64_t l = fieldio::toInteger(f, x), r = fieldio::toInteger(f, y);
+      if (f.type == FieldType::Decimal) {
+        std::memcpy(&l, fieldio::at(f, x), sizeof l);
+        std::memcpy(&r, fieldio::at(f, y), sizeof r);
+      }
+      c = l < r ? -1 : l > r ? 1 : 0;
     }
+    if (c) return k.parts[p].descending ? -c : c;
   }
+  return xr < yr ? -1 : xr > yr ? 1 : 0;
 }
 
 }  // namespace
@@ -291,35 +307,84 @@ int FileManager::doFetch(int key, bool handle) {
   if (!isOpen()) return setError(errc::FileNotOpen, "File Not Open");
   const TableDef& b = base();
   if (isText() || key < 0 || key >= b.keyCount) return setError(errc::InvalidRecord, "Invalid Key");
-  Connection& conn = ctx_.connection();
-  const SqlShape& s = shapeOf(b);
+  const StoredShape& s = shapeOf(b);
   const KeyDef& k = b.keys[key];
-  std::string sql = "SELECT " + s.selectList + " FROM " + conn.qualified(b) + " WHERE ";
-  std::string order;
-  for (int p = 0; p < k.partCount; ++p) {
-    const std::string& col = s.columns[s.keyColumns[key][p]].name;
-    if (p) { sql += " AND "; order += ", "; }
-    sql += col + "=?" + std::to_string(p + 1);
-    order += col + (k.parts[p].descending ? " DESC" : "");
-  }
-  sql += s.ownerTerm() + " ORDER BY " + order + ", \"_rid\" LIMIT 1";
-  std::string problem;
-  sqlite3_stmt* st = conn.prepare(sql, &problem);
-  if (!st) return setError(errc::AccessDenied, problem);
-  for (int p = 0; p < k.partCount; ++p) fieldio::bind(st, p + 1, b.fields[k.parts[p].field], buf_.data());
-  bindOwner(st);
-  int rc = sqlite3_step(st);
-  if (rc == SQLITE_ROW) {
-    rid_ = sqlite3_column_int64(st, 0);
-    ver_ = sqlite3_column_int64(st, 1);
-    readRow(st, b, buf_.data(), &memos_);
-    sqlite3_reset(st);
+  if (!s.keyStored[key]) {
+    // A key with sealed components: found among the rows of its clear ones.
+    std::vector<Row> rows;
+    int code = sealedRows(key, k.partCount, buf_.data(), rows);
+    if (code == errc::Damaged) return damaged(handle);
+    if (code != errc::None) return Level::Notify;
+    if (rows.empty()) return setError(errc::RecordNotFound, "Record Not Found");
+    std::memcpy(buf_.data(), rows.front().bytes.data(), buf_.size());
+    memos_ = std::move(rows.front().memos);
+    rid_ = rows.front().rid;
+    ver_ = rows.front().ver;
     return setError(errc::None, {});
   }
-  sqlite3_reset(st);
-  if (rc != SQLITE_DONE) return setError(errc::AccessDenied, conn.lastError());
-  (void)handle;
+  Connection& conn = ctx_.connection();
+  std::string problem;
+  Statement* st = conn.fetch(s.table, key, &problem);
+  if (!st) return setError(errc::AccessDenied, problem);
+  Finish done(st);
+  for (int p = 0; p < k.partCount; ++p) fieldio::bind(*st, p + 1, b.fields[k.parts[p].field], buf_.data());
+  bindOwner(*st);
+  Step rc = st->step();
+  if (rc == Step::Row) {
+    if (s.sealed) {
+      // A damaged record leaves the buffer as it was.
+      std::vector<std::uint8_t> row(buf_);
+      std::vector<std::string> memos(memos_.size());
+      if (!rowio::read(*st, b, row.data(), &memos)) return damaged(handle);
+      std::memcpy(buf_.data(), row.data(), buf_.size());
+      memos_ = std::move(memos);
+    } else {
+      rowio::read(*st, b, buf_.data(), &memos_);
+    }
+    rid_ = st->columnInt(0);
+    ver_ = st->columnInt(1);
+    return setError(errc::None, {});
+  }
+  if (rc != Step::Done) return setError(errc::AccessDenied, conn.lastError());
   return setError(errc::RecordNotFound, "Record Not Found");
+}
+
+int FileManager::sealedRows(int key, int parts, const void* values, std::vector<Row>& rows) {
+  const TableDef& b = base();
+  const StoredShape& s = shapeOf(b);
+  std::vector<int> cols;
+  std::vector<const FieldDef*> fields;
+  for (int p = 0; p < parts; ++p)
+    if (s.keyColumns[key][p] >= 0) {
+      cols.push_back(s.keyColumns[key][p]);
+      fields.push_back(&b.fields[b.keys[key].parts[p].field]);
+    }
+  Connection& conn = ctx_.connection();
+  std::string problem;
+  Statement* st = conn.matching(s.table, cols, false, &problem);
+  if (!st) return setError(errc::AccessDenied, problem), errc::AccessDenied;
+  Finish done(st);
+  for (std::size_t i = 0; i < fields.size(); ++i) fieldio::bind(*st, static_cast<int>(i) + 1, *fields[i], values);
+  bindOwner(*st);
+  Step rc;
+  while ((rc = st->step()) == Step::Row) {
+    Row r;
+    r.rid = st->columnInt(0);
+    r.ver = st->columnInt(1);
+    r.bytes.assign(buf_.size(), 0);
+    fieldio::clear(b, r.bytes.data());
+    r.memos.assign(memos_.size(), std::string());
+    if (!rowio::read(*st, b, r.bytes.data(), &r.memos)) return setError(errc::Damaged, kDamagedText), errc::Damaged;
+    bool match = true;
+    for (int p = 0; p < parts && match; ++p)
+      match = fieldio::same(b.fields[b.keys[key].parts[p].field], r.bytes.data(), values);
+    if (match) rows.push_back(std::move(r));
+  }
+  if (rc != Step::Done) return setError(errc::AccessDenied, conn.lastError()), errc::AccessDenied;
+  std::sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
+    return compareKey(b, key, 0, x.bytes.data(), x.rid, y.bytes.data(), y.rid) < 0;
+  });
+  return errc::None;
 }
 
 void FileManager::set(int key) {
@@ -386,141 +451,91 @@ int FileManager::readAhead(bool forward) {
   Connection& conn = ctx_.connection();
   const TableDef& b = base();
   c.aheadCount = c.aheadNext = 0;
-  const SqlShape& s = shapeOf(b);
+  const StoredShape& s = shapeOf(b);
+  if (c.key >= 0 && c.key < b.keyCount && !s.keyStored[c.key]) return readSealedAhead(forward);
   Cursor::Plan& plan = c.plans[{c.key, c.fixed, c.havePos ? 1 : 0, forward ? 1 : 0}];
+  std::string problem;
   if (!plan.st) {
-    std::string where, order;
-    std::vector<std::pair<int, bool>>& binds = plan.binds;
-    binds.clear();
-    std::vector<int> cols;
-    std::vector<bool> desc;
-    if (c.key >= 0 && c.key < b.keyCount) {
-      const KeyDef& k = b.keys[c.key];
-      for (int p = 0; p < k.partCount; ++p) {
-        cols.push_back(s.keyColumns[c.key][p]);
-        desc.push_back(k.parts[p].descending);
-      }
-    }
-    auto colName = [&](int i) { return s.columns[cols[i]].name; };
-    int n = static_cast<int>(cols.size());
-    std::vector<std::string> terms;
-    for (int i = 0; i < c.fixed; ++i) {
-      terms.push_back(colName(i) + "=?");
-      binds.push_back({cols[i], true});
-    }
-    // The order of reading.
-    for (int i = 0; i < n; ++i) {
-      bool d = desc[i] != !forward;
-      order += (order.empty() ? "" : ", ") + colName(i) + (d ? " DESC" : "");
-    }
-    order += std::string(order.empty() ? "" : ", ") + "\"_rid\"" + (forward ? "" : " DESC");
-    bool ascending = true;  // every free component ascends, as the row identity does
-    for (int i = c.fixed; i < n; ++i)
-      if (desc[i]) ascending = false;
-    if (c.havePos && ascending) {
-      // Strictly after the position: one comparison of the free components
-      // and the row identity, which the index seeks to directly, also in a
-      // long run of equal values.
-      std::string l = "(", r = "(";
-      for (int i = c.fixed; i < n; ++i) {
-        l += colName(i) + ", ";
-        r += "?, ";
-        binds.push_back({cols[i], false});
-      }
-      binds.push_back({-1, false});
-      terms.push_back(l + "\"_rid\") " + (forward ? ">" : "<") + " " + r + "?)");
-    } else if (c.havePos) {
-      if (n > c.fixed) {
-        // A seek term on the first run of components of one direction.
-        int f = c.fixed;
-        int e = f + 1;
-        while (e < n && desc[e] == desc[f]) ++e;
-        bool d = desc[f] != !forward;
-        const char* op = d ? "<=" : ">=";
-        if (e - f == 1) {
-          terms.push_back(colName(f) + op + "?");
-          binds.push_back({cols[f], false});
-        } else {
-          std::string l = "(", r = "(";
-          for (int i = f; i < e; ++i) {
-            l += (i > f ? ", " : "") + colName(i);
-            r += i > f ? ", ?" : "?";
-            binds.push_back({cols[i], false});
-          }
-          terms.push_back(l + ") " + op + " " + r + ")");
-        }
-      }
-      // Strictly after the position in reading order.
-      std::string any;
-      for (int i = c.fixed; i <= n; ++i) {
-        std::string conj;
-        for (int j = c.fixed; j < i; ++j) {
-          conj += (conj.empty() ? "" : " AND ") + colName(j) + "=?";
-          binds.push_back({cols[j], false});
-        }
-        if (i < n) {
-          bool d = desc[i] != !forward;
-          conj += (conj.empty() ? "" : " AND ") + colName(i) + (d ? "<?" : ">?");
-          binds.push_back({cols[i], false});
-        } else {
-          conj += std::string(conj.empty() ? "" : " AND ") + "\"_rid\"" + (forward ? ">?" : "<?");
-          binds.push_back({-1, false});
-        }
-        any += (any.empty() ? "(" : " OR (") + conj + ")";
-      }
-      terms.push_back("(" + any + ")");
-    }
-    if (s.owned) terms.push_back("\"_owner\"=:owner");  // last: after every numbered value
-    for (auto& t : terms) where += (where.empty() ? " WHERE " : " AND ") + t;
-    std::string sql =
-        "SELECT " + s.selectList + " FROM " + conn.qualified(b) + where + " ORDER BY " + order + " LIMIT :limit";
-    sqlite3_stmt*& st = c.statements[sql];
-    if (!st && sqlite3_prepare_v2(conn.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-      std::string e = conn.lastError();
-      c.statements.erase(sql);
-      return setError(errc::AccessDenied, e), errc::AccessDenied;
-    }
-    plan.st = st;
+    ScanSpec spec;
+    spec.key = c.key;
+    spec.fixed = c.fixed;
+    spec.fromPosition = c.havePos;
+    spec.forward = forward;
+    plan.st = conn.scan(s.table, spec, &plan.binds, &problem);
+    if (!plan.st) return setError(errc::AccessDenied, problem), errc::AccessDenied;
   }
-  {
-    sqlite3_stmt* st = plan.st;
-    // Read backwards from values set with setFrom: the records with those
-    // values come first.
-    std::int64_t posRid = c.posRid == 0 && !forward ? INT64_MAX : c.posRid;
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    if (!c.havePos) c.posBuf.assign(buf_.size(), 0);
-    int idx = 1;
-    for (auto& [col, fromRange] : plan.binds) {
-      if (col < 0) sqlite3_bind_int64(st, idx++, posRid);
-      else {
-        const auto& sc = s.columns[col];
-        fieldio::bind(st, idx++, b.fields[sc.field], fromRange ? c.rangeBuf.data() : c.posBuf.data(), sc.element);
-      }
-    }
-    bindOwner(st);
-    // A few records first, more once the caller reads on.
-    c.batch = c.batch == 0 ? 16 : 64;
-    sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":limit"), static_cast<std::int64_t>(c.batch));
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      if (c.ahead.size() <= c.aheadCount) c.ahead.emplace_back();
-      Cursor::Row& r = c.ahead[c.aheadCount++];
-      r.rid = sqlite3_column_int64(st, 0);
-      r.ver = sqlite3_column_int64(st, 1);
-      r.bytes.assign(buf_.begin(), buf_.end());
-      r.memos.assign(memos_.size(), std::string());
-      readRow(st, b, r.bytes.data(), &r.memos);
-    }
-    std::string problem = rc == SQLITE_DONE ? std::string() : conn.lastError();
-    sqlite3_reset(st);
-    c.forward = forward;
-    c.writes = conn.writes();
-    if (rc != SQLITE_DONE) {
-      c.drop();
-      return setError(errc::AccessDenied, problem), errc::AccessDenied;
+  Statement& st = *plan.st;
+  Finish done(&st);
+  // Read backwards from values set with setFrom: the records with those
+  // values come first.
+  std::int64_t posRid = c.posRid == 0 && !forward ? INT64_MAX : c.posRid;
+  if (!c.havePos) c.posBuf.assign(buf_.size(), 0);
+  int idx = 1;
+  for (const ScanParam& p : plan.binds) {
+    if (p.column < 0) st.bindInt(idx++, posRid);
+    else {
+      const auto& sc = s.columns[p.column];
+      fieldio::bind(st, idx++, b.fields[sc.field], p.fromRange ? c.rangeBuf.data() : c.posBuf.data(), sc.element);
     }
   }
+  bindOwner(st);
+  // A few records first, more once the caller reads on.
+  c.batch = c.batch == 0 ? 16 : 64;
+  st.bindLimit(static_cast<std::int64_t>(c.batch));
+  Step rc;
+  bool bad = false;
+  while ((rc = st.step()) == Step::Row) {
+    if (c.ahead.size() <= c.aheadCount) c.ahead.emplace_back();
+    Cursor::Row& r = c.ahead[c.aheadCount];
+    r.rid = st.columnInt(0);
+    r.ver = st.columnInt(1);
+    r.bytes.assign(buf_.begin(), buf_.end());
+    r.memos.assign(memos_.size(), std::string());
+    if (!rowio::read(st, b, r.bytes.data(), &r.memos)) {
+      bad = true;
+      break;
+    }
+    ++c.aheadCount;
+  }
+  if (bad || rc != Step::Done) {
+    problem = conn.lastError();
+    c.drop();
+    if (bad) return setError(errc::Damaged, kDamagedText), errc::Damaged;
+    return setError(errc::AccessDenied, problem), errc::AccessDenied;
+  }
+  c.forward = forward;
+  c.writes = conn.writes();
+  return errc::None;
+}
+
+int FileManager::readSealedAhead(bool forward) {
+  // Every record of the range after the position, in key order: a key with
+  // sealed components is ordered here, not by the back-end (the tables under
+  // the owner password are small).
+  Cursor& c = *cursor_;
+  const TableDef& b = base();
+  std::vector<Row> rows;
+  if (c.batch > 0) {
+    c.drop();  // read completely before: this is the end
+    c.batch = 1;
+    return errc::None;
+  }
+  int code = sealedRows(c.key, c.fixed, c.rangeBuf.empty() ? buf_.data() : c.rangeBuf.data(), rows);
+  if (code != errc::None) return code;
+  if (!forward) std::reverse(rows.begin(), rows.end());
+  std::int64_t posRid = c.posRid == 0 && !forward ? INT64_MAX : c.posRid;
+  c.ahead.clear();
+  for (auto& r : rows) {
+    if (c.havePos) {
+      int cmp = compareKey(b, c.key, c.fixed, r.bytes.data(), r.rid, c.posBuf.data(), posRid);
+      if (forward ? cmp <= 0 : cmp >= 0) continue;
+    }
+    c.ahead.push_back(std::move(r));
+  }
+  c.aheadCount = c.ahead.size();
+  c.batch = 1;
+  c.forward = forward;
+  c.writes = ctx_.connection().writes();
   return errc::None;
 }
 
@@ -528,13 +543,11 @@ std::int64_t FileManager::records() {
   useFile();
   if (text_) return text_->count();
   if (!isOpen() || isText()) return 0;
-  Connection& conn = ctx_.connection();
-  sqlite3_stmt* st = conn.prepare("SELECT count(*) FROM " + conn.qualified(base()) + " WHERE 1" + shapeOf(base()).ownerTerm());
+  Statement* st = ctx_.connection().count(shapeOf(base()).table, nullptr);
   if (!st) return 0;
-  bindOwner(st);
-  std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-  sqlite3_reset(st);
-  return n;
+  Finish done(st);
+  bindOwner(*st);
+  return st->step() == Step::Row ? st->columnInt(0) : 0;
 }
 
 // ---- validation ------------------------------------------------------------
@@ -625,58 +638,19 @@ int FileManager::validateRecord(bool handleErrors) {
 int FileManager::insert() { return doInsert(true); }
 int FileManager::tryInsert() { return doInsert(false); }
 
-namespace {
-
-// Binds every column of a record and its memos, from index 1.
-int bindRecord(sqlite3_stmt* st, const TableDef& b, const void* buf, const std::vector<std::string>& memos) {
-  const SqlShape& s = shapeOf(b);
-  int idx = 1;
-  for (auto& c : s.columns) fieldio::bind(st, idx++, b.fields[c.field], buf, c.element);
-  for (std::size_t m = 0; m < memos.size() && m < s.memoColumns.size(); ++m) {
-    std::string u = cp1252ToUtf8(memos[m]);
-    sqlite3_bind_text(st, idx++, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-  }
-  return idx;
-}
-
-std::string insertSql(Connection& conn, const TableDef& b, std::size_t memoCount) {
-  const SqlShape& s = shapeOf(b);
-  std::string cols, vals;
-  for (auto& c : s.columns) {
-    cols += (cols.empty() ? "" : ", ") + c.name;
-    vals += vals.empty() ? "?" : ", ?";
-  }
-  for (std::size_t m = 0; m < memoCount && m < s.memoColumns.size(); ++m) {
-    cols += ", " + s.memoColumns[m];
-    vals += ", ?";
-  }
-  if (s.owned) {
-    cols += ", \"_owner\"";
-    vals += ", :owner";
-  }
-  return "INSERT INTO " + conn.qualified(b) + " (" + cols + ") VALUES (" + vals + ")";
-}
-
-}  // namespace
-
 // The key whose values the record would duplicate, or -1.
 static int duplicatedKey(Connection& conn, const TableDef& b, const void* buf, std::int64_t exceptRid,
                          std::int64_t owner) {
-  const SqlShape& s = shapeOf(b);
+  const StoredShape& s = shapeOf(b);
   for (int k = 0; k < b.keyCount; ++k) {
-    if (!b.keys[k].unique()) continue;
-    std::string sql = "SELECT 1 FROM " + conn.qualified(b) + " WHERE \"_rid\"<>?1";
-    for (int p = 0; p < b.keys[k].partCount; ++p)
-      sql += " AND " + s.columns[s.keyColumns[k][p]].name + "=?" + std::to_string(p + 2);
-    sql += s.ownerTerm();
-    sqlite3_stmt* st = conn.prepare(sql);
+    if (!b.keys[k].unique() || !s.keyStored[k]) continue;
+    Statement* st = conn.duplicate(s.table, k, nullptr);
     if (!st) continue;
-    sqlite3_bind_int64(st, 1, exceptRid);
-    if (int o = sqlite3_bind_parameter_index(st, ":owner")) sqlite3_bind_int64(st, o, owner);
-    for (int p = 0; p < b.keys[k].partCount; ++p) fieldio::bind(st, p + 2, b.fields[b.keys[k].parts[p].field], buf);
-    bool dup = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_reset(st);
-    if (dup) return k;
+    Finish done(st);
+    st->bindInt(1, exceptRid);
+    st->bindOwner(owner);
+    for (int p = 0; p < b.keys[k].partCount; ++p) fieldio::bind(*st, p + 2, b.fields[b.keys[k].parts[p].field], buf);
+    if (st->step() == Step::Row) return k;
   }
   return -1;
 }
@@ -700,19 +674,23 @@ int FileManager::doInsert(bool handle) {
     if (fieldio::toInteger(last, buf_.data()) == 0) return numberAndInsert(autoKey, handle);
   }
   std::string problem;
-  sqlite3_stmt* st = conn.prepare(insertSql(conn, b, memos_.size()), &problem);
+  const StoredShape& s = shapeOf(b);
+  Statement* st = conn.insert(s.table, &problem);
   if (!st) return setError(errc::AccessDenied, problem);
-  bindRecord(st, b, buf_.data(), memos_);
-  bindOwner(st);
-  int rc = conn.stepWrite(st);
-  sqlite3_reset(st);
-  if (rc == SQLITE_DONE) {
-    rid_ = sqlite3_last_insert_rowid(conn.handle());
+  Step rc;
+  {
+    Finish done(st);
+    if (!rowio::bind(*st, 1, b, buf_.data(), memos_, &problem)) return fail(errc::AccessDenied, problem, 31, handle);
+    bindOwner(*st);
+    rc = conn.stepWrite(*st);
+  }
+  if (rc == Step::Done) {
+    rid_ = conn.insertedIdentity();
     ver_ = 0;
     conn.wrote();
     return setError(errc::None, {});
   }
-  if (isUniqueViolation(rc)) return duplicate(duplicatedKey(conn, b, buf_.data(), 0, ctx_.workOwner()), handle);
+  if (rc == Step::Duplicate) return duplicate(duplicatedKey(conn, b, buf_.data(), 0, ctx_.workOwner()), handle);
   return writeFailed(rc, handle);
 }
 
@@ -727,9 +705,9 @@ int FileManager::duplicate(int key, bool handle) {
   return Level::Notify;
 }
 
-int FileManager::writeFailed(int rc, bool handle) {
-  if (Connection::isBusy(rc)) return fail(errc::Locked, kLockedText, 31, handle);
-  if (isUniqueViolation(rc)) return fail(errc::DuplicateKey, kDuplicateKeyText, 31, handle);
+int FileManager::writeFailed(Step rc, bool handle) {
+  if (rc == Step::Busy) return fail(errc::Locked, kLockedText, 31, handle);
+  if (rc == Step::Duplicate) return fail(errc::DuplicateKey, kDuplicateKeyText, 31, handle);
   return fail(errc::AccessDenied, ctx_.connection().lastError(), 31, handle);
 }
 
@@ -760,15 +738,10 @@ int FileManager::insertNextNumber(int key, bool handle) {
 int FileManager::numberAndInsert(int autoKey, bool handle) {
   const TableDef& b = base();
   Connection& conn = ctx_.connection();
-  const SqlShape& s = shapeOf(b);
+  const StoredShape& s = shapeOf(b);
   const KeyDef& k = b.keys[autoKey];
   const FieldDef& last = b.fields[k.parts[k.partCount - 1].field];
   const std::int64_t given = fieldio::toInteger(last, buf_.data());
-  std::string lastCol = s.columns[s.keyColumns[autoKey][k.partCount - 1]].name;
-  std::string sql = "SELECT max(" + lastCol + ") FROM " + conn.qualified(b) + " WHERE 1";
-  for (int p = 0; p + 1 < k.partCount; ++p)
-    sql += " AND " + s.columns[s.keyColumns[autoKey][p]].name + "=?" + std::to_string(p + 1);
-  sql += s.ownerTerm();
   for (;;) {
     std::string problem;
     int code = errc::Locked;
@@ -777,15 +750,17 @@ int FileManager::numberAndInsert(int autoKey, bool handle) {
       bool own = !conn.inTransaction();
       if (own && conn.begin(2, &problem) != errc::None) continue;
       if (!own) conn.savepoint("autoinc");
-      int rc = SQLITE_OK;
+      Step rc = Step::Done;
+      bool stepped = false;
       int clash = -1;
-      sqlite3_stmt* st = conn.prepare(sql, &problem);
+      Statement* st = s.keyStored[autoKey] ? conn.highest(s.table, autoKey, &problem) : nullptr;
+      if (!st && problem.empty()) problem = "The key cannot be numbered";
       bool ok = st != nullptr;
       if (ok) {
-        for (int p = 0; p + 1 < k.partCount; ++p) fieldio::bind(st, p + 1, b.fields[k.parts[p].field], buf_.data());
-        bindOwner(st);
-        std::int64_t next = (sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0) + 1;
-        sqlite3_reset(st);
+        Finish done(st);
+        for (int p = 0; p + 1 < k.partCount; ++p) fieldio::bind(*st, p + 1, b.fields[k.parts[p].field], buf_.data());
+        bindOwner(*st);
+        std::int64_t next = (st->step() == Step::Row ? st->columnInt(0) : 0) + 1;
         ok = fieldio::fromInteger(last, buf_.data(), 0, next);
         if (!ok) {
           problem = "No number is left for the key";
@@ -797,20 +772,26 @@ int FileManager::numberAndInsert(int autoKey, bool handle) {
         retryable = false;
       }
       if (ok) {
-        sqlite3_stmt* ins = conn.prepare(insertSql(conn, b, memos_.size()), &problem);
+        Statement* ins = conn.insert(s.table, &problem);
         ok = ins != nullptr;
         if (ok) {
-          bindRecord(ins, b, buf_.data(), memos_);
-          bindOwner(ins);
-          rc = sqlite3_step(ins);
-          sqlite3_reset(ins);
-          ok = rc == SQLITE_DONE;
-          if (ok) {
-            rid_ = sqlite3_last_insert_rowid(conn.handle());
-            ver_ = 0;
-          } else if (isUniqueViolation(rc)) {
-            clash = duplicatedKey(conn, b, buf_.data(), 0, ctx_.workOwner());
+          Finish done(ins);
+          ok = rowio::bind(*ins, 1, b, buf_.data(), memos_, &problem) != 0;
+          if (!ok) {
+            code = errc::AccessDenied;
+            retryable = false;
+          } else {
+            bindOwner(*ins);
+            rc = ins->step();
+            stepped = true;
+            ok = rc == Step::Done;
           }
+        }
+        if (ok) {
+          rid_ = conn.insertedIdentity();
+          ver_ = 0;
+        } else if (stepped && rc == Step::Duplicate) {
+          clash = duplicatedKey(conn, b, buf_.data(), 0, ctx_.workOwner());
         }
       }
       if (ok) {
@@ -826,10 +807,10 @@ int FileManager::numberAndInsert(int autoKey, bool handle) {
       fieldio::fromInteger(last, buf_.data(), 0, given);
       // Another key taken already: no number can help.
       if (clash >= 0 && clash != autoKey) return duplicate(clash, handle);
-      if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-        if (Connection::isBusy(rc)) {
+      if (stepped && rc != Step::Done) {
+        if (rc == Step::Busy) {
           problem = kLockedText;
-        } else if (isUniqueViolation(rc)) {
+        } else if (rc == Step::Duplicate) {
           problem = kDuplicateKeyText;
         } else {
           problem = conn.lastError();
@@ -883,22 +864,21 @@ int FileManager::doUpdate(bool handle) {
   if (validateRecord(handle) != Level::Benign) return Level::Notify;
   const TableDef& b = base();
   Connection& conn = ctx_.connection();
-  const SqlShape& s = shapeOf(b);
-  std::string sets;
-  for (auto& c : s.columns) sets += (sets.empty() ? "" : ", ") + c.name + "=?";
-  for (std::size_t m = 0; m < memos_.size() && m < s.memoColumns.size(); ++m) sets += ", " + s.memoColumns[m] + "=?";
-  std::string sql = "UPDATE " + conn.qualified(b) + " SET " + sets + ", \"_ver\"=\"_ver\"+1 WHERE \"_rid\"=? AND \"_ver\"=?";
   std::string problem;
-  sqlite3_stmt* st = conn.prepare(sql, &problem);
+  Statement* st = conn.update(shapeOf(b).table, true, &problem);
   if (!st) return setError(errc::AccessDenied, problem);
-  int idx = bindRecord(st, b, buf_.data(), memos_);
-  sqlite3_bind_int64(st, idx++, rid_);
-  sqlite3_bind_int64(st, idx, ver_);
-  int rc = conn.stepWrite(st);
-  sqlite3_reset(st);
-  if (rc == SQLITE_DONE) {
+  Step rc;
+  {
+    Finish done(st);
+    int idx = rowio::bind(*st, 1, b, buf_.data(), memos_, &problem);
+    if (!idx) return fail(errc::AccessDenied, problem, 31, handle);
+    st->bindInt(idx++, rid_);
+    st->bindInt(idx, ver_);
+    rc = conn.stepWrite(*st);
+  }
+  if (rc == Step::Done) {
     conn.wrote();
-    if (sqlite3_changes(conn.handle()) == 0) return fail(errc::RecordChanged, "Record Changed By Another Station", 7, handle);
+    if (!conn.changed()) return fail(errc::RecordChanged, "Record Changed By Another Station", 7, handle);
     ++ver_;
     return setError(errc::None, {});
   }
@@ -913,15 +893,18 @@ int FileManager::doDelete(bool handle) {
   if (RelationEngine::hasDependants(ctx_.dictionary(), base())) return RelationEngine(ctx_).remove(*this, handle);
   Connection& conn = ctx_.connection();
   std::string problem;
-  sqlite3_stmt* st = conn.prepare("DELETE FROM " + conn.qualified(base()) + " WHERE \"_rid\"=?1 AND \"_ver\"=?2", &problem);
-  if (!st) return setError(errc::AccessDenied, problem);
-  sqlite3_bind_int64(st, 1, rid_);
-  sqlite3_bind_int64(st, 2, ver_);
-  int rc = conn.stepWrite(st);
-  sqlite3_reset(st);
+  Statement* st = conn.remove(shapeOf(base()).table, true, &problem);
+  if (!st) return fail(errc::AccessDenied, problem, 31, handle);
+  Step rc;
+  {
+    Finish done(st);
+    st->bindInt(1, rid_);
+    st->bindInt(2, ver_);
+    rc = conn.stepWrite(*st);
+  }
   conn.wrote();
-  if (rc != SQLITE_DONE) return writeFailed(rc, false);
-  if (sqlite3_changes(conn.handle()) == 0) return fail(errc::RecordChanged, "Record Changed By Another Station", 7, handle);
+  if (rc != Step::Done) return writeFailed(rc, handle);
+  if (!conn.changed()) return fail(errc::RecordChanged, "Record Changed By Another Station", 7, handle);
   rid_ = 0;
   ver_ = 0;
   return setError(errc::None, {});

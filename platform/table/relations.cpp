@@ -1,14 +1,13 @@
 #include "table/relations.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "table/connection.h"
 #include "table/fieldio.h"
-#include "table/sqlshape.h"
+#include "table/rowio.h"
+#include "table/storedshape.h"
 #include "table/table.h"
 
 namespace kvr {
@@ -26,64 +25,83 @@ struct RowBuffer {
 using ChildRow = RelationEngine::ChildRow;
 
 // Reads the rows of `child` whose link fields hold the values of `row`.
-std::vector<ChildRow> children(Connection& conn, const TableDef& parent, const RelationDef& rel, const TableDef& child,
-                               const void* row, bool firstOnly, std::int64_t owner, std::string* problem) {
-  std::vector<ChildRow> out;
-  const SqlShape& s = shapeOf(child);
-  std::string sql = "SELECT " + s.selectList + " FROM " + conn.qualified(child) + " WHERE ";
-  for (int i = 0; i < rel.linkCount; ++i)
-    sql += std::string(i ? " AND " : "") + s.columns[s.columnOf(rel.links[i].otherField)].name + "=?" +
-           std::to_string(i + 1);
-  sql += s.ownerTerm();
-  if (firstOnly) sql += " LIMIT 1";
-  sqlite3_stmt* st = conn.prepare(sql, problem);
-  if (!st) return out;
-  if (int o = sqlite3_bind_parameter_index(st, ":owner")) sqlite3_bind_int64(st, o, owner);
+// False, with the reason, when they cannot be read (or one is damaged).
+bool children(Connection& conn, const TableDef& parent, const RelationDef& rel, const TableDef& child,
+              const void* row, bool firstOnly, std::int64_t owner, std::vector<ChildRow>& out, std::string* problem) {
+  const StoredShape& s = shapeOf(child);
+  // The parent's values, converted to the child's field kinds.
+  RowBuffer wanted(child);
+  std::vector<int> cols;
+  bool allClear = true;
   for (int i = 0; i < rel.linkCount; ++i) {
-    // The parent's value, converted to the child's field kind.
-    RowBuffer tmp(child);
-    fieldio::copy(parent.fields[rel.links[i].thisField], row, child.fields[rel.links[i].otherField], tmp.data());
-    fieldio::bind(st, i + 1, child.fields[rel.links[i].otherField], tmp.data());
+    const FieldDef& cf = child.fields[rel.links[i].otherField];
+    fieldio::copy(parent.fields[rel.links[i].thisField], row, cf, wanted.data());
+    int c = s.columnOf(rel.links[i].otherField);
+    if (c >= 0) cols.push_back(c);
+    else allClear = false;  // sealed: compared once read
   }
-  while (sqlite3_step(st) == SQLITE_ROW) {
+  Statement* st = conn.matching(s.table, cols, firstOnly && allClear, problem);
+  if (!st) return false;
+  Finish done(st);
+  st->bindOwner(owner);
+  int idx = 1;
+  for (int i = 0; i < rel.linkCount; ++i)
+    if (s.columnOf(rel.links[i].otherField) >= 0)
+      fieldio::bind(*st, idx++, child.fields[rel.links[i].otherField], wanted.data());
+  Step rc;
+  while ((rc = st->step()) == Step::Row) {
     ChildRow r;
-    r.rid = sqlite3_column_int64(st, 0);
+    r.rid = st->columnInt(0);
     r.bytes.assign(child.recordSize, 0);
     fieldio::clear(child, r.bytes.data());
-    for (std::size_t c = 0; c < s.columns.size(); ++c)
-      fieldio::read(st, static_cast<int>(c) + 2, child.fields[s.columns[c].field], r.bytes.data(), s.columns[c].element);
+    r.memos.assign(child.memoCount, std::string());
+    if (!rowio::read(*st, child, r.bytes.data(), &r.memos)) {
+      if (problem) *problem = kDamagedText;
+      return false;
+    }
+    bool match = true;
+    for (int i = 0; i < rel.linkCount && match; ++i)
+      match = fieldio::same(child.fields[rel.links[i].otherField], r.bytes.data(), wanted.data());
+    if (!match) continue;
     out.push_back(std::move(r));
+    if (firstOnly) break;
   }
-  sqlite3_reset(st);
-  return out;
+  if (rc != Step::Done && rc != Step::Row) {
+    if (problem) *problem = conn.lastError();
+    return false;
+  }
+  return true;
 }
 
-bool writeFields(Connection& conn, const TableDef& t, std::int64_t rid, const void* row, std::string* problem) {
-  const SqlShape& s = shapeOf(t);
-  std::string sets;
-  for (auto& c : s.columns) sets += (sets.empty() ? "" : ", ") + c.name + "=?";
-  sqlite3_stmt* st =
-      conn.prepare("UPDATE " + conn.qualified(t) + " SET " + sets + ", \"_ver\"=\"_ver\"+1 WHERE \"_rid\"=?", problem);
+bool writeFields(Connection& conn, const TableDef& t, std::int64_t rid, const void* row,
+                 const std::vector<std::string>& memos, std::string* problem) {
+  Statement* st = conn.update(shapeOf(t).table, false, problem);
   if (!st) return false;
-  int idx = 1;
-  for (auto& c : s.columns) fieldio::bind(st, idx++, t.fields[c.field], row, c.element);
-  sqlite3_bind_int64(st, idx, rid);
-  int rc = sqlite3_step(st);
-  sqlite3_reset(st);
+  Step rc;
+  {
+    Finish done(st);
+    int idx = rowio::bind(*st, 1, t, row, memos, problem);
+    if (!idx) return false;
+    st->bindInt(idx, rid);
+    rc = st->step();
+  }
   conn.wrote();
-  if (rc != SQLITE_DONE && problem) *problem = conn.lastError();
-  return rc == SQLITE_DONE;
+  if (rc != Step::Done && problem) *problem = conn.lastError();
+  return rc == Step::Done;
 }
 
 bool deleteRow(Connection& conn, const TableDef& t, std::int64_t rid, std::string* problem) {
-  sqlite3_stmt* st = conn.prepare("DELETE FROM " + conn.qualified(t) + " WHERE \"_rid\"=?1", problem);
+  Statement* st = conn.remove(shapeOf(t).table, false, problem);
   if (!st) return false;
-  sqlite3_bind_int64(st, 1, rid);
-  int rc = sqlite3_step(st);
-  sqlite3_reset(st);
+  Step rc;
+  {
+    Finish done(st);
+    st->bindInt(1, rid);
+    rc = st->step();
+  }
   conn.wrote();
-  if (rc != SQLITE_DONE && problem) *problem = conn.lastError();
-  return rc == SQLITE_DONE;
+  if (rc != Step::Done && problem) *problem = conn.lastError();
+  return rc == Step::Done;
 }
 
 }  // namespace
@@ -148,31 +166,42 @@ int RelationEngine::begin(FileManager& fm, bool& own, bool handleErrors) {
   return Level::Benign;
 }
 
-void RelationEngine::end(bool ok, bool own) {
+bool RelationEngine::end(bool ok, bool own, Failure& fail) {
   Connection& conn = ctx_.connection();
   std::string problem;
   if (own) {
-    if (ok) conn.commit(&problem);
-    else conn.rollback();
+    if (ok && conn.commit(&problem) != errc::None) {
+      // Nothing of it was written.
+      fail.message = 31;
+      fail.errorText = problem;
+      return false;
+    }
+    if (!ok) conn.rollback();
   } else if (ok) {
     conn.releaseSavepoint("relate");
   } else {
     conn.rollbackTo("relate");
   }
+  return ok;
 }
 
 bool RelationEngine::affected(const TableDef& base, const RelationDef& rel, RelationMode mode, int restrictMessage,
                               const void* row, std::vector<ChildRow>& rows, Failure& fail) {
   Connection& conn = ctx_.connection();
   const TableDef& child = ctx_.dictionary().find(rel.table)->baseTable();
-  if (conn.ensureTable(child, true, &fail.errorText) != errc::None) {
+  if (conn.prepareTable(shapeOf(child).table, true, &fail.errorText) != errc::None) {
     // The dependants cannot be looked at: nothing is changed.
     fail.message = 31;
     fail.file = rel.table;
     return false;
   }
   bool restrict = mode == RelationMode::Restrict;
-  rows = children(conn, base, rel, child, row, restrict, ctx_.workOwner(), &fail.errorText);
+  if (!children(conn, base, rel, child, row, restrict, ctx_.workOwner(), rows, &fail.errorText)) {
+    // The dependants cannot be read: nothing is changed.
+    fail.message = 31;
+    fail.file = rel.table;
+    return false;
+  }
   if (restrict && !rows.empty()) {
     fail.message = restrictMessage;
     fail.file = rel.table;
@@ -185,7 +214,7 @@ void RelationEngine::attachReachable(const TableDef& base, std::vector<const Tab
   if (std::find(seen.begin(), seen.end(), &base) != seen.end()) return;
   seen.push_back(&base);
   std::string problem;
-  ctx_.connection().ensureTable(base, true, &problem);
+  ctx_.connection().prepareTable(shapeOf(base).table, true, &problem);
   for (const RelationDef* rel : oneToMany(ctx_.dictionary(), base))
     attachReachable(ctx_.dictionary().find(rel->table)->baseTable(), seen);
 }
@@ -214,7 +243,7 @@ bool RelationEngine::deleteTree(const TableDef& base, const void* row, int depth
         std::vector<std::uint8_t> cleared = r.bytes;
         for (int i = 0; i < rel->linkCount; ++i)
           fieldio::clearField(child.fields[rel->links[i].otherField], cleared.data());
-        if (!writeFields(conn, child, r.rid, cleared.data(), &fail.errorText)) {
+        if (!writeFields(conn, child, r.rid, cleared.data(), r.memos, &fail.errorText)) {
           fail.message = 31;
           fail.file = rel->table;
           return false;
@@ -250,7 +279,7 @@ bool RelationEngine::updateTree(const TableDef& base, const void* oldRow, const 
         else
           fieldio::clearField(cf, now.data());
       }
-      if (!writeFields(conn, child, r.rid, now.data(), &fail.errorText)) {
+      if (!writeFields(conn, child, r.rid, now.data(), r.memos, &fail.errorText)) {
         fail.message = 31;
         fail.file = rel->table;
         return false;
@@ -264,18 +293,11 @@ bool RelationEngine::updateTree(const TableDef& base, const void* oldRow, const 
 bool RelationEngine::readCurrent(FileManager& fm, void* row) {
   Connection& conn = ctx_.connection();
   const TableDef& base = fm.base();
-  const SqlShape& s = shapeOf(base);
-  sqlite3_stmt* st = conn.prepare("SELECT " + s.selectList + " FROM " + conn.qualified(base) + " WHERE \"_rid\"=?1");
+  Statement* st = conn.byIdentity(shapeOf(base).table, nullptr);
   if (!st) return false;
-  bool current = false;
-  sqlite3_bind_int64(st, 1, fm.rid_);
-  if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 1) == fm.ver_) {
-    current = true;
-    for (std::size_t c = 0; c < s.columns.size(); ++c)
-      fieldio::read(st, static_cast<int>(c) + 2, base.fields[s.columns[c].field], row, s.columns[c].element);
-  }
-  sqlite3_reset(st);
-  return current;
+  Finish done(st);
+  st->bindInt(1, fm.rid_);
+  return st->step() == Step::Row && st->columnInt(1) == fm.ver_ && rowio::read(*st, base, row, nullptr);
 }
 
 int RelationEngine::remove(FileManager& fm, bool handleErrors) {
@@ -294,7 +316,8 @@ int RelationEngine::remove(FileManager& fm, bool handleErrors) {
     fail.message = 31;
     fail.file = fm.def().label;
   }
-  end(ok, own);
+  ok = end(ok, own, fail);
+  if (fail.file.empty()) fail.file = fm.displayName();
   if (ok) {
     fm.rid_ = 0;
     fm.ver_ = 0;
@@ -330,7 +353,9 @@ int RelationEngine::update(FileManager& fm, bool handleErrors) {
     ok = fm.doUpdate(handleErrors) == Level::Benign;
     if (!ok) fail.message = 0;  // told by the write itself
   }
-  end(ok, own);
+  bool written = ok;
+  ok = end(ok, own, fail);
+  if (written && !ok) fail.file = fm.displayName();
   if (ok) return fm.setError(errc::None, {});
   if (fail.message == 37) {
     // The linking fields get their former values back.

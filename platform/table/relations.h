@@ -35,6 +35,7 @@ class RelationEngine {
   struct ChildRow {
     std::int64_t rid;
     std::vector<std::uint8_t> bytes;
+    std::vector<std::string> memos;
   };
 
  private:
@@ -54,7 +55,9 @@ class RelationEngine {
   // Reads the current record of `fm` as stored; false when another station
   // changed or deleted it since it was read.
   bool readCurrent(FileManager& fm, void* row);
-  void end(bool ok, bool own);
+  // Ends the transaction (or savepoint): committed when `ok`; false, with
+  // `fail` set, when the commit itself failed.
+  bool end(bool ok, bool own, Failure& fail);
   Context& ctx_;
 };
 

@@ -44,15 +44,25 @@ constexpr int RecordLimit = 90;   // a value does not fit its field
 constexpr int BadLine = 91;       // a line of a text file cannot be read
 constexpr int Locked = 32;        // not granted within the time-out
 constexpr int Refused = 36;       // referential integrity refused
+constexpr int Damaged = 94;       // a sealed record that does not open under the owner key
 }  // namespace errc
 
 // The error text of a write whose lock was not granted within the time-out.
 inline constexpr const char* kLockedText = "The table is in use by another station";
 // The error text of a write that would duplicate a unique key.
 inline constexpr const char* kDuplicateKeyText = "Creates Duplicate Key";
+// The error text of a record under the owner password that was changed
+// outside the program (or written under another owner password).
+inline constexpr const char* kDamagedText =
+    "The record is damaged: it was changed outside the program and is refused";
+// The error text of an owner password that does not open the owner tables.
+inline constexpr const char* kWrongOwnerPasswordText =
+    "The owner password of this installation does not open its owner tables";
 
 class Context;
 class Connection;
+class Statement;
+enum class Step : std::uint8_t;
 class FileManager;
 class RelationManager;
 class TextFile;
@@ -191,9 +201,17 @@ class FileManager {
   int duplicate(int key, bool handle);
   // Tells a write that the driver refused (message 31, with the table
   // layer's own text where it has one).
-  int writeFailed(int rc, bool handle);
+  int writeFailed(Step rc, bool handle);
+  // Tells a record that does not open under the owner key.
+  int damaged(bool handle);
   // Binds the context's owner of work-table rows where a statement names it.
-  void bindOwner(struct sqlite3_stmt* st) const;
+  void bindOwner(Statement& st) const;
+  // A record as read from the back-end.
+  struct Row;
+  // The records whose first `parts` components of `key` equal those of
+  // `values`, in key order, for a key with components sealed (an error code).
+  int sealedRows(int key, int parts, const void* values, std::vector<Row>& rows);
+  int readSealedAhead(bool forward);
   void useFile();
   int doOpen(bool handle);
   int doFetch(int key, bool handle);

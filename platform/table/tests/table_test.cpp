@@ -15,6 +15,7 @@
 #include "TSET.h"
 #include "TSIRE.h"
 #include "WRKTAB01.h"
+#include "table/connection.h"
 #include "testenv.h"
 
 using namespace kvr;
@@ -543,21 +544,28 @@ TEST_F(TableTest, OwnerTablesAreStoredEncryptedUnderTheInstallationPassword) {
     auto ctx = context();
     auto& c = ctx->access<TCODE>();
     ASSERT_EQ(c.open(), Level::Benign);
-    c.primeRecord();
-    c.rec.CODE = "HOL";
-    c.rec.DESC = "Holstein";
-    ASSERT_EQ(c.insert(), Level::Benign);
+    for (auto [code, desc] : {std::pair{"HOL", "Holstein"}, {"JER", "Jersey"}, {"ANG", "Angus"}, {"BRS", "Brown Swis"}}) {
+      c.primeRecord();
+      c.rec.CODE = code;
+      c.rec.DESC = desc;
+      ASSERT_EQ(c.insert(), Level::Benign);
+    }
   }
   std::ifstream f(root / "prog" / "general-owner.db", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(f)), {});
   ASSERT_FALSE(bytes.empty());
-  EXPECT_EQ(bytes.find("Holstein"), std::string::npos);
-  EXPECT_EQ(bytes.find("SQLite format"), std::string::npos);
+  for (const char* text : {"Holstein", "Jersey", "Angus", "Brown Swis"}) EXPECT_EQ(bytes.find(text), std::string::npos) << text;
+  // The salt of the key is the installation's own.
+  std::ifstream ini(root / "prog" / "installation.ini");
+  std::string settings((std::istreambuf_iterator<char>(ini)), {});
+  EXPECT_NE(settings.find("[OWNER]"), std::string::npos);
+  EXPECT_EQ(Environment::instance().ownerSalt().size(), 16u);
   {
     Environment::instance().setOwnerPassword("WRONG-PASSWORD-0000");
     auto ctx = context();
     EXPECT_NE(ctx->access<TCODE>().open(), Level::Benign);
     EXPECT_EQ(recorder->lastNumber(), 29);
+    EXPECT_EQ(ctx->access<TCODE>().errorText(), kWrongOwnerPasswordText);
   }
   {
     Environment::instance().setOwnerPassword("AB12-CD34-EF56-GH78");
@@ -567,6 +575,69 @@ TEST_F(TableTest, OwnerTablesAreStoredEncryptedUnderTheInstallationPassword) {
     c.rec.CODE = "HOL";
     ASSERT_EQ(c.fetch(TCODE::CODEK), Level::Benign);
     EXPECT_EQ(c.rec.DESC, "Holstein");
+    // A key whose components are sealed still orders, ranges and finds.
+    std::vector<std::string> order;
+    c.set(TCODE::DESCK);
+    while (c.next() == Level::Benign) order.push_back(c.rec.DESC.str());
+    EXPECT_EQ(order, (std::vector<std::string>{"Angus", "Brown Swis", "Holstein", "Jersey"}));
+    c.rec.DESC = "Holstein";
+    c.setFrom(TCODE::DESCK);
+    ASSERT_EQ(c.previous(), Level::Benign);
+    EXPECT_EQ(c.rec.CODE, "HOL");
+    ASSERT_EQ(c.previous(), Level::Benign);
+    EXPECT_EQ(c.rec.CODE, "BRS");
+    c.primeRecord();
+    c.rec.DESC = "Jersey";
+    ASSERT_EQ(c.fetch(TCODE::DESCK), Level::Benign);
+    EXPECT_EQ(c.rec.CODE, "JER");
+    c.rec.DESC = "Jerseys";
+    ASSERT_EQ(c.update(), Level::Benign);
+    c.primeRecord();
+    c.rec.CODE = "JER";
+    ASSERT_EQ(c.fetch(TCODE::CODEK), Level::Benign);
+    EXPECT_EQ(c.rec.DESC, "Jerseys");
+  }
+}
+
+TEST_F(TableTest, AnOwnerRecordChangedOutsideTheProgramIsRefusedAsDamaged) {
+  struct Case {
+    const char* what;
+    const char* change;  // on "own"."TCODE", as another program would
+  };
+  const Case cases[] = {
+      {"a byte of the sealed values", "UPDATE \"own\".\"TCODE\" SET \"_sealed\"=substr(\"_sealed\",1,30)||"
+                                      "(CASE WHEN substr(\"_sealed\",31,1)=x'00' THEN x'01' ELSE x'00' END)||"
+                                      "substr(\"_sealed\",32) WHERE \"CODE\"='HOL'"},
+      {"the key beside the sealed values", "UPDATE \"own\".\"TCODE\" SET \"CODE\"='HOX' WHERE \"CODE\"='HOL'"},
+      {"sealed values of another record", "UPDATE \"own\".\"TCODE\" SET \"_sealed\"=(SELECT \"_sealed\" FROM "
+                                          "\"own\".\"TCODE\" WHERE \"CODE\"='JER') WHERE \"CODE\"='HOL'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto ctx = context();
+    auto& c = ctx->access<TCODE>();
+    ASSERT_EQ(c.open(), Level::Benign);
+    for (auto [code, desc] : {std::pair{"HOL", "Holstein"}, {"JER", "Jersey"}}) {
+      c.primeRecord();
+      c.rec.CODE = code;
+      c.rec.DESC = desc;
+      ASSERT_EQ(c.insert(), Level::Benign);
+    }
+    Connection& conn = ctx->connection();
+    ASSERT_EQ(conn.exec(k.change), 0) << conn.lastError();
+    c.primeRecord();
+    c.rec.CODE = std::string(k.change).find("'HOX'") != std::string::npos ? "HOX" : "HOL";
+    EXPECT_EQ(c.tryFetch(TCODE::CODEK), Level::Notify);
+    EXPECT_EQ(c.errorCode(), errc::Damaged);
+    EXPECT_EQ(c.errorText(), kDamagedText);
+    c.set(TCODE::CODEK);
+    int read = 0;
+    while (c.next() == Level::Benign) ++read;
+    EXPECT_EQ(c.errorCode(), errc::Damaged) << "reading in key order stops at the damaged record";
+    c.set(TCODE::DESCK);
+    while (c.next() == Level::Benign) {}
+    EXPECT_EQ(c.errorCode(), errc::Damaged);
+    ASSERT_EQ(conn.exec("DELETE FROM \"own\".\"TCODE\""), 0);
   }
 }
 
