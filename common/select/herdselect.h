@@ -4,8 +4,9 @@
 // agent's supply of one sire, a flask and canister of one sire's semen stock,
 // a heat/mating/pregnancy record of one lactation and a calving of one animal.
 //
-// As the other single selections (singleselect.h): a window class and a call
-// of the procedure's name; the herd, sire, animal and lactation the list is
+// As the other single selections (singleselect.h): a declaration, or a window
+// class where the list has logic of its own, and a call of the procedure's
+// name; the herd, sire, animal and lactation the list is
 // limited to are arguments of the call; completed, the chosen record is
 // returned and stays in the record buffers of the caller's context. Each list
 // has its sort header, the second list of a two-list window its own.
