@@ -1,3 +1,5 @@
+#include "common/transaction.h"
+#include "table/range.h"
 #include "common/select/choicewindows.h"
 
 #include <QPushButton>
@@ -182,7 +184,8 @@ bool SelMortalityReasonWindow::fill() {
   }
   bool ok = false;
   haltGuard([&] {
-    if (!logoutTables(c, procedure(), 1, kWorkTables, "The mortality categories were not listed.")) return;
+    WriteTransaction tx(c, procedure(), kWorkTables);
+    if (!tx.begin(1, "The mortality categories were not listed.")) return;
     codes->clearBuffer();
     codes.rec().CATEGORY = "MOCC";
     codes.rec().BRDCODE = "000";
@@ -196,10 +199,7 @@ bool SelMortalityReasonWindow::fill() {
         r.MOCCDESC = s.SCDESCRIP;
       });
       users->clearBuffer();
-      users.rec().CATEGORY = s.SYSCODE;
-      users->setRange(db::GUSCDE99::CATEGORYUSERCODEK, 1);
-      while (users->next() == Level::Benign) {
-        const auto& u = users.rec();
+      for (const auto& u : range(*users, db::GUSCDE99::CATEGORYUSERCODEK, s.SYSCODE.str())) {
         addWorkRow(c, procedure(), 3, reasons, [&](db::WRKTAB06::Record& r) {
           r.TABNUMB = s.SCNUMBER;
           r.FLDNUMB = u.UCNUMBER;
@@ -215,7 +215,7 @@ bool SelMortalityReasonWindow::fill() {
         });
       }
     }
-    commitTables(c, procedure(), 1, kWorkTables);
+    tx.commit(1);
     ok = true;
   });
   reasons.close();

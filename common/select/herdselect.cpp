@@ -265,55 +265,7 @@ std::int64_t SelHerdOperatorWindow::linkOf(const FileManager::Saved& row) const 
 
 // ---- the breeds and families of one herd ----------------------------------------------
 
-SelHerdBreedWindow::SelHerdBreedWindow(Context& ctx, std::uint16_t herd)
-    : ui::SelectList(ctx, "SelHerdBreed", db::HDATA01B::def()) {
-  using B = db::HDATA01B;
-  setWindowTitle("Select Breed in the Herd");
-  join(db::GDATA01A::def(), db::GDATA01A::BRDCODEK, ui::byField(B::F_BRDCODE, db::GDATA01A::F_BRDCODE));
-  setFilter([herd](const RowView& v) { return v.rec<B>().HRDNUMB == herd; });
-  addTab("Tab 1", B::HRDNUMBBRDCODEK, Locator::Step, B::F_HRDNUMB);
-  group("Breed Code");
-  addColumn("SA", B::F_BRDCODE, "@s3");
-  addColumn("ICAR", FieldRef{&db::GDATA01A::def(), db::GDATA01A::F_ICARBRDCODE, 0}, "@s3");
-  group("");
-  addColumn("Breed Name", FieldRef{&db::GDATA01A::def(), db::GDATA01A::F_BREEDNAME, 0}, "@s50");
-}
-
-SelCowFamilyWindow::SelCowFamilyWindow(Context& ctx, std::uint16_t herd)
-    : ui::SelectList(ctx, "SelCowFamily", db::ADATA01C::def()) {
-  using F = db::ADATA01C;
-  setWindowTitle("Browse the Cow Family records");
-  setRange(1, [herd](FileManager& f) { f.setFieldText(F::F_HRDNUMB, std::to_string(herd)); });
-  addTab("Cow Family", F::HRDNUMBFAMILYK, Locator::Incremental, F::F_FAMILY);
-  addColumn("Herd", F::F_HRDNUMB, "@n6");
-  addColumn("Family", F::F_FAMILY, "@s25");
-  addColumn("Seq No", F::F_SEQNO, "@n6");
-}
-
 // ---- semen ------------------------------------------------------------------------------
-
-SelSemenSupplierWindow::SelSemenSupplierWindow(Context& ctx, std::uint32_t sire)
-    : ui::SelectList(ctx, "SelSemenSupplier", db::ADCSS02A::def()) {
-  using S = db::ADCSS02A;
-  setWindowTitle("Select a Semen Supplier");
-  join(db::GUSER03A::def(), db::GUSER03A::AGTNUMBK, ui::byField(S::F_AGTNUMB, db::GUSER03A::F_AGTNUMB));
-  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(S::F_SEMAVAIL, db::GDSCDE01::F_SCNUMBER));
-  join(db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, ui::byField(S::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB));
-  setFilter([sire](const RowView& v) { return v.rec<S>().ANIMNUMB == sire; });
-  // The sire's identity number orders the rows: the same on every row shown,
-  // so the rows come in the order they were recorded.
-  addTab("Tab 1", -1);
-  addColumn("Iden No", FieldRef{&db::ADATA01A::def(), db::ADATA01A::F_IDENNUMB, 0}, "@s14");
-  addColumn("Supplier", FieldRef{&db::GUSER03A::def(), db::GUSER03A::F_SEMAGENT, 0}, "@s6");
-  group("Total Semen");
-  addColumn("Purchased", S::F_TOTSEMPURCH, "@n-10.1");
-  addColumn("Cost", S::F_TOTSEMCOST, "@n-13.2");
-  group("Semen Price");
-  addColumn("Average", S::F_AVGSEMPRICE, "@n-11.2");
-  addColumn("Current", S::F_CURSEMPRICE, "@n-11.2");
-  group("");
-  addColumn("Avail", FieldRef{&db::GDSCDE01::def(), db::GDSCDE01::F_SYSCODE, 0}, "@s3");
-}
 
 SelFlaskCanisterWindow::SelFlaskCanisterWindow(Context& ctx, std::uint32_t sire)
     : ui::SelectList(ctx, "SelFlaskCanister", db::ADCSS01B::def()), sire_(sire) {
@@ -387,41 +339,123 @@ bool SelFlaskCanisterWindow::readHeader() {
 
 // ---- matings and calvings ----------------------------------------------------------------
 
-SelMatingWindow::SelMatingWindow(Context& ctx, std::uint32_t animal, std::uint16_t lactation)
-    : ui::SelectList(ctx, "SelMating", db::ADREP02A::def()) {
-  using M = db::ADREP02A;
-  setWindowTitle("Select a Mating Record");
-  join(db::GUHOPR03::def(), db::GUHOPR03::HOPRNUMBK, ui::byField(M::F_PDHOPRNUMB, db::GUHOPR03::F_HOPRNUMB));
-  join(db::GUHOPR02::def(), db::GUHOPR02::HOPRNUMBK, ui::byField(M::F_MATHOPRNUMB, db::GUHOPR02::F_HOPRNUMB));
-  join(db::GUHOPR01::def(), db::GUHOPR01::HOPRNUMBK, ui::byField(M::F_OESHOPRNUMB, db::GUHOPR01::F_HOPRNUMB));
-  join(db::ADMAST01::def(), db::ADMAST01::ANIMNUMBK, ui::byField(M::F_SIRENUMB, db::ADMAST01::F_ANIMNUMB));
-  join(db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK, ui::byField(M::F_IMPREGNATION, db::GDSCDE02::F_SCNUMBER));
-  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(M::F_OESCODE, db::GDSCDE01::F_SCNUMBER));
-  setRange(2, [animal, lactation](FileManager& f) {
-    f.setFieldText(M::F_ANIMNUMB, std::to_string(animal));
-    f.setFieldText(M::F_LACTNUMB, std::to_string(lactation));
-  });
-  // The latest mating first; typing steps on the animal number that every
-  // row shares, within the range.
-  addTab("Tab 1", M::ANIMLACTNUMBMATDATETIME3DK, Locator::Step, M::F_ANIMNUMB);
-  installRangeStepLocator(*this, M::F_ANIMNUMB);
-  addColumn("Lact No", M::F_LACTNUMB, "@n6");
-  group("Oestrus/Heats");
-  addColumn("Date", M::F_OESDATE, "@d06B");
-  addColumn("Time", M::F_OESTIME, "@t01B");
-  addColumn("Oes", FieldRef{&db::GDSCDE01::def(), db::GDSCDE01::F_SYSCODE, 0}, "@s3");
-  addColumn("Obs Opr", FieldRef{&db::GUHOPR01::def(), db::GUHOPR01::F_HOPRIDEN, 0}, "@s6");
-  group("Matings");
-  addColumn("Date", M::F_MATDATE, "@d06B");
-  addColumn("Time", M::F_MATTIME, "@t01B");
-  addColumn("Imp", FieldRef{&db::GDSCDE02::def(), db::GDSCDE02::F_SYSCODE, 0}, "@s3");
-  addColumn("Sire Iden No", FieldRef{&db::ADMAST01::def(), db::ADMAST01::F_IDENNUMB, 0}, "@s14");
-  addColumn("Mat Opr", FieldRef{&db::GUHOPR02::def(), db::GUHOPR02::F_HOPRIDEN, 0}, "@s6");
-  group("Pregnancy Determinations");
-  addColumn("Date", M::F_PDDATE, "@d06B");
-  pdColumn_ = addColumn("PD", M::F_PDRESULT, "@n3");
+namespace {
+constexpr Locator kStep = Locator::Step;
+// The scope's text `at` as a number.
+std::uint32_t numberAt(const ui::Scope& s, std::size_t at) { return static_cast<std::uint32_t>(std::stoul(s.at(at))); }
+// A range whose fixed key fields take the scope's texts in turn.
+auto rangeOf(std::vector<int> fields) {
+  return [fields](FileManager& f, const ui::Scope& s) {
+    for (std::size_t i = 0; i < fields.size(); ++i) f.setFieldText(fields[i], s.at(i));
+  };
+}
+template <class T>
+FieldRef of(int field) {
+  return FieldRef{&T::def(), field, 0};
+}
+}  // namespace
+
+namespace decl {
+
+const ui::SelectListDecl SelHerdBreed{
+    .procedure = "SelHerdBreed",
+    .table = &db::HDATA01B::def(),
+    .title = "Select Breed in the Herd",
+    .tabs = {{"Tab 1", db::HDATA01B::HRDNUMBBRDCODEK, kStep, db::HDATA01B::F_HRDNUMB}},
+    .columns = {{"SA", db::HDATA01B::F_BRDCODE, "@s3"}, {"ICAR", of<db::GDATA01A>(db::GDATA01A::F_ICARBRDCODE), "@s3"},
+                {"Breed Name", of<db::GDATA01A>(db::GDATA01A::F_BREEDNAME), "@s50"}},
+    .groups = {{"Breed Code", 0, 2}},
+    .joins = {{&db::GDATA01A::def(), db::GDATA01A::BRDCODEK, ui::byField(db::HDATA01B::F_BRDCODE, db::GDATA01A::F_BRDCODE)}},
+    .filter = [](const RowView& v, const ui::Scope& s) { return v.rec<db::HDATA01B>().HRDNUMB == numberAt(s, 0); },
+};
+
+const ui::SelectListDecl SelCowFamily{
+    .procedure = "SelCowFamily",
+    .table = &db::ADATA01C::def(),
+    .title = "Browse the Cow Family records",
+    .tabs = {{"Cow Family", db::ADATA01C::HRDNUMBFAMILYK, Locator::Incremental, db::ADATA01C::F_FAMILY}},
+    .columns = {{"Herd", db::ADATA01C::F_HRDNUMB, "@n6"}, {"Family", db::ADATA01C::F_FAMILY, "@s25"},
+                {"Seq No", db::ADATA01C::F_SEQNO, "@n6"}},
+    .rangeParts = 1,
+    .range = rangeOf({db::ADATA01C::F_HRDNUMB}),
+};
+
+// The sire's identity number orders the rows: the same on every row shown,
+// so the rows come in the order they were recorded.
+const ui::SelectListDecl SelSemenSupplier{
+    .procedure = "SelSemenSupplier",
+    .table = &db::ADCSS02A::def(),
+    .title = "Select a Semen Supplier",
+    .tabs = {{"Tab 1", -1}},
+    .columns = {{"Iden No", of<db::ADATA01A>(db::ADATA01A::F_IDENNUMB), "@s14"},
+                {"Supplier", of<db::GUSER03A>(db::GUSER03A::F_SEMAGENT), "@s6"},
+                {"Purchased", db::ADCSS02A::F_TOTSEMPURCH, "@n-10.1"}, {"Cost", db::ADCSS02A::F_TOTSEMCOST, "@n-13.2"},
+                {"Average", db::ADCSS02A::F_AVGSEMPRICE, "@n-11.2"}, {"Current", db::ADCSS02A::F_CURSEMPRICE, "@n-11.2"},
+                {"Avail", of<db::GDSCDE01>(db::GDSCDE01::F_SYSCODE), "@s3"}},
+    .groups = {{"Total Semen", 2, 2}, {"Semen Price", 4, 2}},
+    .joins = {{&db::GUSER03A::def(), db::GUSER03A::AGTNUMBK, ui::byField(db::ADCSS02A::F_AGTNUMB, db::GUSER03A::F_AGTNUMB)},
+              {&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(db::ADCSS02A::F_SEMAVAIL, db::GDSCDE01::F_SCNUMBER)},
+              {&db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, ui::byField(db::ADCSS02A::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB)}},
+    .filter = [](const RowView& v, const ui::Scope& s) { return v.rec<db::ADCSS02A>().ANIMNUMB == numberAt(s, 0); },
+};
+
+// The latest mating first; typing steps on the animal number that every row
+// shares, within the range.
+const ui::SelectListDecl SelMating{
+    .procedure = "SelMating",
+    .table = &db::ADREP02A::def(),
+    .title = "Select a Mating Record",
+    .tabs = {{"Tab 1", db::ADREP02A::ANIMLACTNUMBMATDATETIME3DK, kStep, db::ADREP02A::F_ANIMNUMB}},
+    .columns = {{"Lact No", db::ADREP02A::F_LACTNUMB, "@n6"}, {"Date", db::ADREP02A::F_OESDATE, "@d06B"},
+                {"Time", db::ADREP02A::F_OESTIME, "@t01B"}, {"Oes", of<db::GDSCDE01>(db::GDSCDE01::F_SYSCODE), "@s3"},
+                {"Obs Opr", of<db::GUHOPR01>(db::GUHOPR01::F_HOPRIDEN), "@s6"},
+                {"Date", db::ADREP02A::F_MATDATE, "@d06B"}, {"Time", db::ADREP02A::F_MATTIME, "@t01B"},
+                {"Imp", of<db::GDSCDE02>(db::GDSCDE02::F_SYSCODE), "@s3"},
+                {"Sire Iden No", of<db::ADMAST01>(db::ADMAST01::F_IDENNUMB), "@s14"},
+                {"Mat Opr", of<db::GUHOPR02>(db::GUHOPR02::F_HOPRIDEN), "@s6"},
+                {"Date", db::ADREP02A::F_PDDATE, "@d06B"}, {"PD", db::ADREP02A::F_PDRESULT, "@n3"},
+                {"PD Opr", of<db::GUHOPR03>(db::GUHOPR03::F_HOPRIDEN), "@s6"},
+                {"No AI's", db::ADREP02A::F_NOSERVICES, "@n6"}, {"CiC", db::ADREP02A::F_DAYSCIC, "@n6"}},
+    .groups = {{"Oestrus/Heats", 1, 4}, {"Matings", 5, 5}, {"Pregnancy Determinations", 10, 5}},
+    .joins = {{&db::GUHOPR03::def(), db::GUHOPR03::HOPRNUMBK, ui::byField(db::ADREP02A::F_PDHOPRNUMB, db::GUHOPR03::F_HOPRNUMB)},
+              {&db::GUHOPR02::def(), db::GUHOPR02::HOPRNUMBK, ui::byField(db::ADREP02A::F_MATHOPRNUMB, db::GUHOPR02::F_HOPRNUMB)},
+              {&db::GUHOPR01::def(), db::GUHOPR01::HOPRNUMBK, ui::byField(db::ADREP02A::F_OESHOPRNUMB, db::GUHOPR01::F_HOPRNUMB)},
+              {&db::ADMAST01::def(), db::ADMAST01::ANIMNUMBK, ui::byField(db::ADREP02A::F_SIRENUMB, db::ADMAST01::F_ANIMNUMB)},
+              {&db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK, ui::byField(db::ADREP02A::F_IMPREGNATION, db::GDSCDE02::F_SCNUMBER)},
+              {&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(db::ADREP02A::F_OESCODE, db::GDSCDE01::F_SCNUMBER)}},
+    .rangeParts = 2,
+    .range = rangeOf({db::ADREP02A::F_ANIMNUMB, db::ADREP02A::F_LACTNUMB}),
+};
+
+// The earliest calving first; typing steps on the animal number that every
+// row shares, within the range.
+const ui::SelectListDecl SelCalving{
+    .procedure = "SelCalving",
+    .table = &db::ADREP01A::def(),
+    .title = "Select a Calving Record",
+    .tabs = {{"Tab 1", db::ADREP01A::ANIMNUMBCALFDATEK, kStep, db::ADREP01A::F_ANIMNUMB}},
+    .columns = {{"Lact No", db::ADREP01A::F_LACTNUMB, "@n6"}, {"Calf Date", db::ADREP01A::F_CALFDATE, "@d06B"},
+                {"Prog Iden No", db::ADREP01A::F_PROGIDEN, "@s14"}, {"Born", db::ADREP01A::F_PROGBORN, "@n2"},
+                {"Gender", of<db::GDSCDE01>(db::GDSCDE01::F_SYSCODE), "@s3"}},
+    .joins = {{&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(db::ADREP01A::F_GENDER, db::GDSCDE01::F_SCNUMBER)},
+              {&db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, ui::byField(db::ADREP01A::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB)}},
+    .rangeParts = 1,
+    .range = rangeOf({db::ADREP01A::F_ANIMNUMB}),
+};
+
+}  // namespace decl
+
+// ---- lists stepping within their range ---------------------------------------------------
+
+RangeStepList::RangeStepList(Context& ctx, const ui::SelectListDecl& decl, const ui::Scope& scope)
+    : ui::SelectList(ctx, decl, scope) {
+  installRangeStepLocator(*this, decl.tabs.at(0).locatorField);
+}
+
+SelMatingWindow::SelMatingWindow(Context& ctx, const ui::SelectListDecl& decl, const ui::Scope& scope)
+    : RangeStepList(ctx, decl, scope) {
   setColumnIcon(pdColumn_, [](const RowView& v) -> std::string {
-    switch (v.rec<M>().PDRESULT) {
+    switch (v.rec<db::ADREP02A>().PDRESULT) {
       case 1:
         return "~Ok2.Ico";
       case 0:
@@ -430,28 +464,6 @@ SelMatingWindow::SelMatingWindow(Context& ctx, std::uint32_t animal, std::uint16
         return "";
     }
   });
-  addColumn("PD Opr", FieldRef{&db::GUHOPR03::def(), db::GUHOPR03::F_HOPRIDEN, 0}, "@s6");
-  addColumn("No AI's", M::F_NOSERVICES, "@n6");
-  addColumn("CiC", M::F_DAYSCIC, "@n6");
-  group("");
-}
-
-SelCalvingWindow::SelCalvingWindow(Context& ctx, std::uint32_t animal)
-    : ui::SelectList(ctx, "SelCalving", db::ADREP01A::def()) {
-  using C = db::ADREP01A;
-  setWindowTitle("Select a Calving Record");
-  join(db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(C::F_GENDER, db::GDSCDE01::F_SCNUMBER));
-  join(db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, ui::byField(C::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB));
-  setRange(1, [animal](FileManager& f) { f.setFieldText(C::F_ANIMNUMB, std::to_string(animal)); });
-  // The earliest calving first; typing steps on the animal number that every
-  // row shares, within the range.
-  addTab("Tab 1", C::ANIMNUMBCALFDATEK, Locator::Step, C::F_ANIMNUMB);
-  installRangeStepLocator(*this, C::F_ANIMNUMB);
-  addColumn("Lact No", C::F_LACTNUMB, "@n6");
-  addColumn("Calf Date", C::F_CALFDATE, "@d06B");
-  addColumn("Prog Iden No", C::F_PROGIDEN, "@s14");
-  addColumn("Born", C::F_PROGBORN, "@n2");
-  addColumn("Gender", FieldRef{&db::GDSCDE01::def(), db::GDSCDE01::F_SYSCODE, 0}, "@s3");
 }
 
 // ---- the calls -------------------------------------------------------------------------
@@ -465,15 +477,15 @@ std::optional<db::GUSER06A::Record> SelHerdOperator(Context& ctx) {
 }
 
 std::optional<db::HDATA01B::Record> SelHerdBreed(Context& ctx, std::uint16_t herd) {
-  return selectRecord<db::HDATA01B, SelHerdBreedWindow>(ctx, herd);
+  return ui::select<db::HDATA01B>(ctx, decl::SelHerdBreed, std::to_string(herd));
 }
 
 std::optional<db::ADATA01C::Record> SelCowFamily(Context& ctx, std::uint16_t herd) {
-  return selectRecord<db::ADATA01C, SelCowFamilyWindow>(ctx, herd);
+  return ui::select<db::ADATA01C>(ctx, decl::SelCowFamily, std::to_string(herd));
 }
 
 std::optional<db::ADCSS02A::Record> SelSemenSupplier(Context& ctx, std::uint32_t sire) {
-  return selectRecord<db::ADCSS02A, SelSemenSupplierWindow>(ctx, sire);
+  return ui::select<db::ADCSS02A>(ctx, decl::SelSemenSupplier, std::to_string(sire));
 }
 
 std::optional<db::ADCSS01B::Record> SelFlaskCanister(Context& ctx, std::uint32_t sire) {
@@ -481,11 +493,11 @@ std::optional<db::ADCSS01B::Record> SelFlaskCanister(Context& ctx, std::uint32_t
 }
 
 std::optional<db::ADREP02A::Record> SelMating(Context& ctx, std::uint32_t animal, std::uint16_t lactation) {
-  return selectRecord<db::ADREP02A, SelMatingWindow>(ctx, animal, lactation);
+  return ui::select<db::ADREP02A, SelMatingWindow>(ctx, decl::SelMating, std::to_string(animal), std::to_string(lactation));
 }
 
 std::optional<db::ADREP01A::Record> SelCalving(Context& ctx, std::uint32_t animal) {
-  return selectRecord<db::ADREP01A, SelCalvingWindow>(ctx, animal);
+  return ui::select<db::ADREP01A, RangeStepList>(ctx, decl::SelCalving, std::to_string(animal));
 }
 
 }  // namespace kvr::common

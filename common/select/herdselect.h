@@ -4,8 +4,9 @@
 // agent's supply of one sire, a flask and canister of one sire's semen stock,
 // a heat/mating/pregnancy record of one lactation and a calving of one animal.
 //
-// As the other single selections (singleselect.h): a window class and a call
-// of the procedure's name; the herd, sire, animal and lactation the list is
+// As the other single selections (singleselect.h): a declaration, or a window
+// class where the list has logic of its own, and a call of the procedure's
+// name; the herd, sire, animal and lactation the list is
 // limited to are arguments of the call; completed, the chosen record is
 // returned and stays in the record buffers of the caller's context. Each list
 // has its sort header, the second list of a two-list window its own.
@@ -102,20 +103,11 @@ class SelHerdOperatorWindow : public LinkedSelectList {
   std::int64_t linkOf(const FileManager::Saved& row) const override;
 };
 
-class SelHerdBreedWindow : public ui::SelectList {
- public:
-  SelHerdBreedWindow(Context& ctx, std::uint16_t herd);
-};
-
-class SelCowFamilyWindow : public ui::SelectList {
- public:
-  SelCowFamilyWindow(Context& ctx, std::uint16_t herd);
-};
-
-class SelSemenSupplierWindow : public ui::SelectList {
- public:
-  SelSemenSupplierWindow(Context& ctx, std::uint32_t sire);
-};
+// Each plain list, under its procedure's name (scopes: the herd, the sire,
+// the animal and lactation, as texts).
+namespace decl {
+extern const ui::SelectListDecl SelHerdBreed, SelCowFamily, SelSemenSupplier, SelMating, SelCalving;
+}  // namespace decl
 
 // The semen stock of one sire, with the sire's identity and straw details
 // above the list (read once when the window opens).
@@ -139,19 +131,24 @@ class SelFlaskCanisterWindow : public ui::SelectList {
   QLineEdit* totalStock_ = nullptr;
 };
 
-class SelMatingWindow : public ui::SelectList {
+// A list whose locator field is also fixed by its range: typing steps
+// through the rows without leaving the range.
+class RangeStepList : public ui::SelectList {
  public:
-  SelMatingWindow(Context& ctx, std::uint32_t animal, std::uint16_t lactation);
+  RangeStepList(Context& ctx, const ui::SelectListDecl& decl, const ui::Scope& scope);
+};
+
+// The matings of a lactation, with the pregnancy-diagnosis icon.
+class SelMatingWindow : public RangeStepList {
+ public:
+  SelMatingWindow(Context& ctx, const ui::SelectListDecl& decl, const ui::Scope& scope);
+  SelMatingWindow(Context& ctx, std::uint32_t animal, std::uint16_t lactation)
+      : SelMatingWindow(ctx, decl::SelMating, {std::to_string(animal), std::to_string(lactation)}) {}
   // The column with the pregnancy-diagnosis icon.
   int pdColumn() const { return pdColumn_; }
 
  private:
-  int pdColumn_ = -1;
-};
-
-class SelCalvingWindow : public ui::SelectList {
- public:
-  SelCalvingWindow(Context& ctx, std::uint32_t animal);
+  int pdColumn_ = 11;
 };
 
 // ---- the calls ----------------------------------------------------------------

@@ -108,26 +108,6 @@ void installRangeStepLocator(ui::Browse& browse, int field) {
   browse.list().installEventFilter(new RangeStep(browse, field));
 }
 
-// ---- the transaction of a work ---------------------------------------------------------
-
-bool logoutTables(Context& ctx, std::string_view procedure, std::uint16_t number, std::string_view tables,
-                  std::string_view notDone) {
-  const int rc = ctx.beginTransaction(5);
-  if (rc == errc::Locked) {
-    lockNotGranted(ctx, procedure, number, tables, "Locked", "Unable to Logout Relevant Table(s)", notDone);
-    return false;
-  }
-  GLOBALERRORHANDLER(ctx, procedure, number, 1, rc, tables, rc ? "The transaction was not begun" : "",
-                     "Unable to Logout Relevant Table(s)");
-  return true;
-}
-
-void commitTables(Context& ctx, std::string_view procedure, std::uint16_t number, std::string_view tables) {
-  if (ctx.commit() != errc::None)
-    GLOBALERRORHANDLER(ctx, procedure, number, 1, -999, tables, "The transaction could not be committed",
-                       "Unable to Logout Relevant Table(s)");
-}
-
 // ---- the look of controls not in use and the filter windows' buttons --------------------
 
 namespace {

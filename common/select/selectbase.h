@@ -78,14 +78,4 @@ QPushButton* addFilterButtons(ui::Dialog& window, const QString& filterTip, cons
                               std::string_view eraseIcon, const QString& cancelTip, std::function<void()> erase,
                               bool eraseAfterFilter = false);
 
-// Begins the transaction of a work over `tables` (their names, for the error
-// log), waiting at most 5 seconds. False when another station held them past
-// the wait: the failure is logged, the operator is told `notDone`, and nothing
-// was written. Any other failure halts with `number` and "Unable to Logout
-// Relevant Table(s)".
-bool logoutTables(Context& ctx, std::string_view procedure, std::uint16_t number, std::string_view tables,
-                  std::string_view notDone);
-// Commits that transaction; a failure halts with `number`.
-void commitTables(Context& ctx, std::string_view procedure, std::uint16_t number, std::string_view tables);
-
 }  // namespace kvr::common

@@ -188,6 +188,21 @@ TEST_F(DispensaryTest, ADayWithoutStockStillGetsItsHeader) {
   EXPECT_TRUE(snapshot(now).empty());
 }
 
+// A stock value the history cannot hold halts the compilation with its
+// failure number; what it had written of today's snapshot is rolled back and
+// no transaction stays open in the caller's context.
+TEST_F(DispensaryTest, AValueTooLargeForTheHistoryLeavesNoSnapshotAndNoOpenTransaction) {
+  item(6, "D06", "999999.9");
+  purchase(6, day(2024, 4, 1), "99999.9999");
+  EXPECT_FALSE(CmpDispensaryStockHistory(*ctx));
+  ASSERT_EQ(halts.size(), 1u);
+  EXPECT_EQ(halts[0].number, 6);
+  EXPECT_FALSE(ctx->inTransaction());
+  EXPECT_EQ(headers(now), 0);
+  EXPECT_TRUE(snapshot(now).empty());
+  EXPECT_EQ(headers(yesterday), 1);
+}
+
 TEST_F(DispensaryTest, TheProgressWindowCountsTheRemovalByRoundsOf128AndThenTheItems) {
   // Today's snapshot with 300 detail records.
   ASSERT_EQ(ctx->beginTransaction(5), 0);

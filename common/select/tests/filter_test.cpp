@@ -204,7 +204,7 @@ TEST_F(AnimalFilterTest, TheBreedCodeIsAHerdsBreedAndShowsItsName) {
   EXPECT_EQ(w.values().breeds[3], "JSE");
   EXPECT_EQ(w.descriptionOf(14), "Breed JSE");
   // A breed the herd does not keep opens the herd's breeds.
-  answer<SelHerdBreedWindow>(0);
+  answer<ui::SelectList>(0);
   EXPECT_TRUE(enter(w, w.item(14).entry, "000"));
   EXPECT_EQ(w.values().breeds[3], "HST");
   EXPECT_EQ(w.descriptionOf(14), "Breed HST");

@@ -3,6 +3,7 @@
 // the ticks of a category for the next call with that category.
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -42,6 +43,13 @@ class MultipleSelectTest : public SelectTest {
         return;
       }
     ADD_FAILURE() << "no row " << code.toStdString();
+  }
+  // A button of the list's own, by its text.
+  static QPushButton* button(ui::MultiSelect& s, const QString& text) {
+    for (QPushButton* b : s.findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
   }
   // Clicks a column heading (with Shift: clears the heading sort).
   static void clickHeading(ui::MultiSelect& s, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -143,7 +151,7 @@ TEST_F(MultipleSelectTest, SystemCodesComeBackInTickOrderWithTheirPriorities) {
   systemCode(c, "SIRC", "000", "C", "Charlie");
   systemCode(74, "SIRC", "HST", "D", "Another breed");
   using P = std::map<QString, QString>;
-  whenOpen<SelMultipleSystemCodesWindow>([&](SelMultipleSystemCodesWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     EXPECT_EQ(s.model().rows(), 3);
     const int priority = 2;
     // C, then A, then B by double-click: 1, 2, 3.
@@ -169,7 +177,7 @@ TEST_F(MultipleSelectTest, SystemCodesComeBackInTickOrderWithTheirPriorities) {
 
   // The next call starts afresh; "Select All" with nothing ticked numbers
   // every row 1, 2, 3 in code order.
-  whenOpen<SelMultipleSystemCodesWindow>([&](SelMultipleSystemCodesWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     EXPECT_EQ(s.tickCount(), 0);
     s.selectAll();
     EXPECT_EQ(column(s, 2), (P{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
@@ -180,7 +188,7 @@ TEST_F(MultipleSelectTest, SystemCodesComeBackInTickOrderWithTheirPriorities) {
   EXPECT_EQ(SelMultipleSystemCodes(*ctx, "SIRC", "000").keys, (std::vector<std::uint32_t>{b, c}));
 
   // Cancel hands back nothing.
-  whenOpen<SelMultipleSystemCodesWindow>([&](SelMultipleSystemCodesWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     s.selectAll();
     s.cancelButton()->click();
   });
@@ -213,7 +221,7 @@ TEST_F(MultipleSelectTest, CategorySelectionsAreTickedAgainForTheSameCategoryOnl
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.category);
-    whenOpen<SelMultipleProductionGroupsWindow>([&](SelMultipleProductionGroupsWindow& s) {
+    whenOpen<TickList>([&](TickList& s) {
       EXPECT_EQ(s.windowTitle(), "Heifers");
       EXPECT_EQ(ticked(s), st.tickedAtOpen);
       for (const char* code : st.toggle) {
@@ -236,19 +244,19 @@ TEST_F(MultipleSelectTest, AFailedTickActionIsReportedWithItsButtonsNumber) {
   productionGroup(2, "PG-B", "Dry cows", 0);
   struct Case {
     const char* button;
-    std::function<void(SelMultipleProductionGroupsWindow&)> press;
+    std::function<void(TickList&)> press;
     int number;
   };
   const std::vector<Case> cases = {
-      {"Select Lact Groups", [](SelMultipleProductionGroupsWindow& s) { s.lactButton()->click(); }, 4},
-      {"Select Dry Groups", [](SelMultipleProductionGroupsWindow& s) { s.dryButton()->click(); }, 6},
-      {"Select All", [](SelMultipleProductionGroupsWindow& s) { s.selectAllButton()->click(); }, 8},
-      {"Deselect All", [](SelMultipleProductionGroupsWindow& s) { s.deselectAllButton()->click(); }, 11},
+      {"Select Lact Groups", [](TickList& s) { button(s, "Select Lact Groups")->click(); }, 4},
+      {"Select Dry Groups", [](TickList& s) { button(s, "Select Dry Groups")->click(); }, 6},
+      {"Select All", [](TickList& s) { s.selectAllButton()->click(); }, 8},
+      {"Deselect All", [](TickList& s) { s.deselectAllButton()->click(); }, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     halts.clear();
-    whenOpen<SelMultipleProductionGroupsWindow>([&](SelMultipleProductionGroupsWindow& s) {
+    whenOpen<TickList>([&](TickList& s) {
       // A transaction of the caller's context is still open.
       ASSERT_EQ(ctx->beginTransaction(5), errc::None);
       c.press(s);
@@ -269,20 +277,20 @@ TEST_F(MultipleSelectTest, AFailedTickActionIsReportedWithItsButtonsNumber) {
 TEST_F(MultipleSelectTest, FeedingGroupCategoriesAreKeptTheSameWay) {
   feedingGroup(5, "FG-A", "Calves");
   feedingGroup(6, "FG-B", "Weaners");
-  whenOpen<SelMultipleFeedingGroupsWindow>([&](SelMultipleFeedingGroupsWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     EXPECT_EQ(s.windowTitle(), "Select Multiple Feeding Group records");
     highlight(s, "FG-B");
     s.toggleCurrent();
     s.okButton()->click();
   });
   EXPECT_EQ(SelMultipleFeedingGroups(*ctx, std::string("$CR")).keys, (std::vector<std::uint32_t>{6}));
-  whenOpen<SelMultipleFeedingGroupsWindow>([&](SelMultipleFeedingGroupsWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     EXPECT_EQ(ticked(s), (std::set<QString>{"FG-B"}));
     s.cancelButton()->click();
   });
   SelMultipleFeedingGroups(*ctx, std::string("$CR"));
   // An empty title is an empty title.
-  whenOpen<SelMultipleFeedingGroupsWindow>([&](SelMultipleFeedingGroupsWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     EXPECT_EQ(s.windowTitle(), "");
     EXPECT_TRUE(ticked(s).empty());
     s.cancelButton()->click();
@@ -304,19 +312,19 @@ TEST_F(MultipleSelectTest, SteamUpGroupsAreTickedForTheHerdAndTheLactationButton
   };
   for (const auto& [herdNo, expected] : cases) {
     SCOPED_TRACE(herdNo ? std::to_string(*herdNo) : std::string("no herd"));
-    whenOpen<SelMultipleProductionGroupsWindow>([&](SelMultipleProductionGroupsWindow& s) {
+    whenOpen<TickList>([&](TickList& s) {
       EXPECT_EQ(s.windowTitle(), "Select Multiple Production Group records");
       EXPECT_EQ(ticked(s), expected);
       s.cancelButton()->click();
     });
     SelMultipleProductionGroups(*ctx, herdNo, std::string("DTS"));
   }
-  whenOpen<SelMultipleProductionGroupsWindow>([&](SelMultipleProductionGroupsWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     highlight(s, "PG-B");
     s.toggleCurrent();
-    s.lactButton()->click();
+    button(s, "Select Lact Groups")->click();
     EXPECT_EQ(ticked(s), (std::set<QString>{"PG-A"}));
-    s.dryButton()->click();
+    button(s, "Select Dry Groups")->click();
     EXPECT_EQ(ticked(s), (std::set<QString>{"PG-B", "PG-C"}));
     s.okButton()->click();
   });
@@ -531,10 +539,10 @@ TEST_F(MultipleSelectTest, EveryListShowsItsTitleTabsColumnsAndCount) {
 }
 
 TEST_F(MultipleSelectTest, TheLactationButtonsStandOnTheGroupCodeTab) {
-  whenOpen<SelMultipleProductionGroupsWindow>([&](SelMultipleProductionGroupsWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     for (auto [button, text, tip] :
-         {std::tuple{s.lactButton(), "Select Lact Groups", "Select All the Lactating Animal Groups"},
-          std::tuple{s.dryButton(), "Select Dry Groups", "Selecet All the Non-Lactating Animal Groups"}}) {
+         {std::tuple{button(s, "Select Lact Groups"), "Select Lact Groups", "Select All the Lactating Animal Groups"},
+          std::tuple{button(s, "Select Dry Groups"), "Select Dry Groups", "Selecet All the Non-Lactating Animal Groups"}}) {
       EXPECT_EQ(button->text(), text);
       EXPECT_EQ(button->toolTip(), tip);
       EXPECT_TRUE(s.tab(0).page->isAncestorOf(button));
@@ -620,7 +628,7 @@ TEST_F(MultipleSelectTest, TheWorkTableKeepsTheRowsAndTicksOfTheLastCall) {
     w.close();
     return m;
   };
-  whenOpen<SelMultipleWhereIsAnimalWindow>([&](SelMultipleWhereIsAnimalWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     highlight(s, "PAD");
     s.toggleCurrent();
     s.cancelButton()->click();
@@ -631,7 +639,7 @@ TEST_F(MultipleSelectTest, TheWorkTableKeepsTheRowsAndTicksOfTheLastCall) {
   EXPECT_EQ(ctx->globalResponse, ui::RequestCancelled);
   EXPECT_EQ(work(), (std::map<std::uint32_t, int>{{11, 1}, {12, 0}}));
   // The next list starts from an emptied table.
-  whenOpen<SelMultipleUserCommentsWindow>([&](SelMultipleUserCommentsWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     EXPECT_EQ(rows(s), (std::vector<QString>{"BAD"}));
     EXPECT_TRUE(ticked(s).empty());
     s.okButton()->click();
@@ -644,7 +652,7 @@ TEST_F(MultipleSelectTest, TheHerdListTicksTheInstallationsHerdAtEveryOpening) {
   systemParameters(2);
   for (int call = 0; call < 2; ++call) {
     SCOPED_TRACE(call);
-    whenOpen<SelMultipleHerdNumbersWindow>([&](SelMultipleHerdNumbersWindow& s) {
+    whenOpen<TickList>([&](TickList& s) {
       EXPECT_EQ(ticked(s), (std::set<QString>{"2"}));
       highlight(s, "2");
       s.toggleCurrent();
@@ -666,7 +674,7 @@ TEST_F(MultipleSelectTest, FollowUpActivitiesAreListedByCategoryWithTheirTreatme
   activity(3, 41, "A02", "M");
   dropSystemCode(51);  // B01's treatment group is gone
   using V = std::vector<QString>;
-  whenOpen<SelMultipleHealthActivityWindow>([&](SelMultipleHealthActivityWindow& s) {
+  whenOpen<TickList>([&](TickList& s) {
     EXPECT_EQ(rows(s), (V{"A01", "A02", "B01"}));
     EXPECT_EQ(rows(s, 3), (V{"Antibiotics", "", ""}));
     // "Category": by category code, then activity code.
