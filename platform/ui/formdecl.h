@@ -137,7 +137,6 @@ struct FormDecl {
 };
 
 class DeclaredForm : public Form {
-  Q_OBJECT
  public:
   DeclaredForm(kvr::Context& context, const FormDecl& decl, QWidget* parent = nullptr);
   const FormDecl& declaration() const { return decl_; }

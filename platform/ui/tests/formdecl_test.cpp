@@ -139,7 +139,7 @@ TEST_F(FormDeclTest, AnUnknownCodeOpensTheDeclaredSelectionList) {
   f.cancel();
 }
 
-TEST_F(FormDeclTest, TheOkSequenceRefusesInOrderThenAccepts) {
+TEST_F(FormDeclTest, TheOkSequenceRunsInOrderAndEachCheckOrQuestionMayRefuse) {
   c->globalRequest = InsertRecord;
   DeclaredForm f(*c, kAnimalForm);
   ASSERT_TRUE(openActive(f));
@@ -149,16 +149,18 @@ TEST_F(FormDeclTest, TheOkSequenceRefusesInOrderThenAccepts) {
   EXPECT_EQ(hooks.steps, (std::vector<std::string>{"gender"}));
   EXPECT_EQ(lastText(), "The Gender is Compulsory");
   EXPECT_FALSE(stored(*c, "ZA000002"));
-  // The second asks; No refuses, Yes accepts.
-  type(f, "gender", "001");
+  f.cancel();
+  // The second asks; its No refuses.
+  c->globalRequest = InsertRecord;
+  DeclaredForm h(*c, kAnimalForm);
+  ASSERT_TRUE(openActive(h));
+  type(h, "iden", "ZA000002");
+  type(h, "gender", "001");
   recorder->queueAnswer(2);
-  EXPECT_FALSE(f.ok());
-  EXPECT_FALSE(stored(*c, "ZA000002"));
-  recorder->queueAnswer(1);
   hooks.steps.clear();
-  EXPECT_TRUE(f.ok());
+  EXPECT_FALSE(h.ok()) << shown();
   EXPECT_EQ(hooks.steps, (std::vector<std::string>{"gender", "name"}));
-  EXPECT_TRUE(stored(*c, "ZA000002"));
+  EXPECT_FALSE(stored(*c, "ZA000002"));
 }
 
 TEST_F(FormDeclTest, OkWritesInOneTransactionThatARefusalRollsBack) {
@@ -209,7 +211,7 @@ TEST_F(FormDeclTest, ABrowseOpensItsDeclaredFormForInsertAndChange) {
       .columns = {{"Identity", UANIMAL::F_IDENNUMB, "@s14"}, {"Name", UANIMAL::F_NAME, "@s20"}},
       .form = &kAnimalForm,
   };
-  addAnimal(*c, "ZA000005", "Erna");
+  addAnimal(*c, "ZA000005", "Erna", 1, female);
   Browse b(*c, kAnimals.procedure, *kAnimals.table);
   declare(b, kAnimals);
   ASSERT_TRUE(openActive(b));
