@@ -260,16 +260,6 @@ using kvr::ui::DeclaredForm;
 
 const QString kFormTitle = "Update the Data Set/Folder Information";
 
-// The entries show the fields of the record; OK reads their texts itself
-// (with the form's own messages) and fills the record.
-std::function<kvr::ui::Binding(DeclaredForm&)> shown(int field) {
-  return [field](DeclaredForm& f) {
-    kvr::FileManager* fm = &f.file();
-    return kvr::ui::Binding::custom([fm, field] { return fm->fieldText(field); },
-                                    [](std::string_view, std::string*) { return true; });
-  };
-}
-
 bool dataSetChecks(DeclaredForm& f);
 
 const kvr::ui::FormDecl kDataSetForm{
@@ -280,11 +270,14 @@ const kvr::ui::FormDecl kDataSetForm{
     .refusalTitle = kFormTitle,
     .refusal = "This form cannot be used to delete a record.",
     .tabs = {"General"},
-    .entries = {kvr::ui::entry("Data Set Name .:", -1).boundTo(shown(GDATA00A::F_DSNAME)).named("DSNAME"),
-                kvr::ui::entry("Data Set Folder .:", -1)
-                    .boundTo(shown(GDATA00A::F_DSDIRECTORY))
+    .entries = {kvr::ui::entry("Data Set Name .:", GDATA00A::F_DSNAME).named("DSNAME"),
+                kvr::ui::entry("Data Set Folder .:", GDATA00A::F_DSDIRECTORY)
                     .named("DSDIRECTORY")
                     .readOnlyWhen(kvr::ui::readOnlyIn({kvr::ui::ChangeRecord}))},
+    // A new data set's folder: "DATA" in the program folder.
+    .prime = [](DeclaredForm& f) {
+      f.context().access<GDATA00A>().rec.DSDIRECTORY.setUtf8(joinPath(kvr::app::run().folders[1], "DATA"));
+    },
     .ok = {dataSetChecks},
 };
 
@@ -309,8 +302,6 @@ class DataSetForm : public DeclaredForm {
  protected:
   bool opening() override {
     if (!DeclaredForm::opening()) return false;
-    if (request() == kvr::ui::InsertRecord)
-      entry("DSDIRECTORY")->setText(q(joinPath(kvr::app::run().folders[1], "DATA")));
     centreOnParent(this);
     return true;
   }
