@@ -1,15 +1,8 @@
 #include "main/datasets.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QFormLayout>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -27,7 +20,9 @@
 #include "table/environment.h"
 #include "tables/GDATA00A.h"
 #include "tables/SDATA02A.h"
-#include "ui/window.h"
+#include "ui/browse.h"
+#include "ui/declare.h"
+#include "ui/formdecl.h"
 
 namespace kvr::app {
 
@@ -257,275 +252,171 @@ bool ApplyDataSet(std::uint16_t number, const std::string& description, const st
   return true;
 }
 
-// ---- the form ----
+// ---- the form and the browse ----
 
 namespace {
 
-class DataSetForm : public kvr::ui::Window {
+using kvr::ui::DeclaredForm;
+
+const QString kFormTitle = "Update the Data Set/Folder Information";
+
+bool dataSetChecks(DeclaredForm& f);
+
+const kvr::ui::FormDecl kDataSetForm{
+    .procedure = "EditDataSets",
+    .table = &GDATA00A::def(),
+    .titles = {.insert = "Add a new Data Set Record", .change = "Edit the Data Set Record"},
+    .onDelete = kvr::ui::FormDecl::Delete::Refuse,
+    .refusalTitle = kFormTitle,
+    .refusal = "This form cannot be used to delete a record.",
+    .tabs = {"General"},
+    .entries = {kvr::ui::entry("Data Set Name .:", GDATA00A::F_DSNAME).named("DSNAME"),
+                kvr::ui::entry("Data Set Folder .:", GDATA00A::F_DSDIRECTORY)
+                    .named("DSDIRECTORY")
+                    .readOnlyWhen(kvr::ui::readOnlyIn({kvr::ui::ChangeRecord}))},
+    // A new data set's folder: "DATA" in the program folder.
+    .prime = [](DeclaredForm& f) {
+      f.context().access<GDATA00A>().rec.DSDIRECTORY.setUtf8(joinPath(kvr::app::run().folders[1], "DATA"));
+    },
+    .ok = {dataSetChecks},
+};
+
+class DataSetForm : public DeclaredForm {
  public:
-  DataSetForm(Context& ctx, QWidget* parent) : Window(ctx, "EditDataSets", parent) {
-    auto* v = new QVBoxLayout(this);
-    auto* tabs = new QTabWidget;
-    auto* general = new QWidget;
-    auto* f = new QFormLayout(general);
-    name_ = new QLineEdit;
-    name_->setObjectName("DSNAME");
-    folder_ = new QLineEdit;
-    folder_->setObjectName("DSDIRECTORY");
+  DataSetForm(Context& ctx, const kvr::ui::FormDecl& decl, QWidget* parent) : DeclaredForm(ctx, decl, parent) {
+    okButton()->setText("OK");
+    okButton()->setObjectName("ok");
+    cancelButton()->setObjectName("cancel");
+    QWidget* folder = entry("DSDIRECTORY")->control();
     // Wide enough for the whole folder (64 characters).
-    folder_->setMinimumWidth(folder_->fontMetrics().horizontalAdvance(QString(64, QChar('x'))) + 16);
-    f->addRow("Data Set Name .:", name_);
-    f->addRow("Data Set Folder .:", folder_);
-    tabs->addTab(general, "General");
-    v->addWidget(tabs);
-    auto* h = new QHBoxLayout;
-    auto* ok = new QPushButton("OK");
-    ok->setObjectName("ok");
-    auto* cancel = new QPushButton("Cancel");
-    cancel->setObjectName("cancel");
-    h->addStretch();
-    h->addWidget(ok);
-    h->addWidget(cancel);
-    v->addLayout(h);
-    connect(ok, &QPushButton::clicked, this, [this] { save(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { finish(kvr::ui::RequestCancelled); });
+    folder->setMinimumWidth(folder->fontMetrics().horizontalAdvance(QString(64, QChar('x'))) + 16);
+    // The keyboard goes from the sheet's tab through the name and the folder
+    // to OK and Cancel.
+    for (QPushButton* b : {okButton(), cancelButton()}) b->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(tabs()->tabBar(), entry("DSNAME")->control());
+    setTabOrder(entry("DSNAME")->control(), folder);
+    setTabOrder(folder, okButton());
+    setTabOrder(okButton(), cancelButton());
   }
 
  protected:
   bool opening() override {
-    auto& sets = context().access<GDATA00A>();
-    if (sets.open() != Level::Benign) return false;
-    opened_ = true;
-    switch (request()) {
-      case kvr::ui::ViewRecord:
-        setWindowTitle("View Record");
-        name_->setReadOnly(true);
-        folder_->setReadOnly(true);
-        break;
-      case kvr::ui::InsertRecord:
-        setWindowTitle("Add a new Data Set Record");
-        sets.primeRecord();
-        folder_->setText(q(joinPath(kvr::app::run().folders[1], "DATA")));
-        break;
-      case kvr::ui::ChangeRecord:
-        setWindowTitle("Edit the Data Set Record");
-        folder_->setReadOnly(true);
-        folder_->setStyleSheet("background-color: #00FFFF;");
-        break;
-      default:
-        kvr::globalErrors().messageBox("Update the Data Set/Folder Information",
-                                       "This form cannot be used to delete a record.", kvr::Icon::Exclamation);
-        return false;
-    }
-    if (request() != kvr::ui::InsertRecord) {
-      name_->setText(q(sets.rec.DSNAME.utf8()));
-      folder_->setText(q(sets.rec.DSDIRECTORY.utf8()));
-    }
+    if (!DeclaredForm::opening()) return false;
     centreOnParent(this);
     return true;
   }
-  bool closing(int) override {
-    if (opened_) context().access<GDATA00A>().close();
-    opened_ = false;
-    return true;
-  }
-
- private:
-  void problem(const std::string& text) {
-    kvr::globalErrors().messageBox("Update the Data Set/Folder Information", text, kvr::Icon::Exclamation);
-  }
-  void save() {
-    if (request() == kvr::ui::ViewRecord) return finish(kvr::ui::RequestCompleted);
-    auto& sets = context().access<GDATA00A>();
-    std::string name = name_->text().trimmed().toStdString();
-    std::string folder = folder_->text().trimmed().toStdString();
-    if (name.empty()) return problem("Enter the Data Set Name.");
-    kvr::String<25> n;
-    if (!n.setUtf8(name)) return problem("The Data Set Name is longer than 25 characters (or holds a character that cannot be stored).");
-    if (request() == kvr::ui::InsertRecord) {
-      if (folder.empty()) return problem("Enter the Data Set Folder.");
-      if (folder.front() != '/') folder = joinPath(kvr::app::run().folders[1], folder);
-      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-      kvr::String<64> d;
-      if (!d.setUtf8(folder)) return problem("The Data Set Folder\n" + folder + "\nis longer than 64 characters (or holds a character that cannot be stored).");
-      // One folder holds one data set.
-      auto saved = sets.save();
-      sets.clearBuffer();
-      sets.rec.DSDIRECTORY = d;
-      sets.setRange(GDATA00A::DSDIRECTORYK, 1);
-      bool used = sets.next() == Level::Benign;
-      std::string usedBy = used ? sets.rec.DSNAME.utf8() : std::string();
-      sets.restore(saved);
-      if (used) return problem("The folder " + folder + " is the folder of the data set " + usedBy + " already.");
-      sets.primeRecord();
-      sets.rec.DSNAME = n;
-      sets.rec.DSDIRECTORY = d;
-      if (sets.insert() != Level::Benign) return;
-    } else {
-      sets.rec.DSNAME = n;
-      if (sets.update() != Level::Benign) return;
-    }
-    finish(kvr::ui::RequestCompleted);
-  }
-
-  QLineEdit* name_;
-  QLineEdit* folder_;
-  bool opened_ = false;
+  void opened() override { tabs()->tabBar()->setFocus(); }
 };
 
-// ---- the browse ----
+bool dataSetChecks(DeclaredForm& f) {
+  auto problem = [](const std::string& text) {
+    kvr::globalErrors().messageBox(kFormTitle.toStdString(), text, kvr::Icon::Exclamation);
+    return false;
+  };
+  auto& sets = f.context().access<GDATA00A>();
+  std::string name = f.entry("DSNAME")->text().trimmed().toStdString();
+  std::string folder = f.entry("DSDIRECTORY")->text().trimmed().toStdString();
+  if (name.empty()) return problem("Enter the Data Set Name.");
+  kvr::String<25> n;
+  if (!n.setUtf8(name))
+    return problem("The Data Set Name is longer than 25 characters (or holds a character that cannot be stored).");
+  if (f.request() == kvr::ui::InsertRecord) {
+    if (folder.empty()) return problem("Enter the Data Set Folder.");
+    if (folder.front() != '/') folder = joinPath(kvr::app::run().folders[1], folder);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    kvr::String<64> d;
+    if (!d.setUtf8(folder))
+      return problem("The Data Set Folder\n" + folder +
+                     "\nis longer than 64 characters (or holds a character that cannot be stored).");
+    // One folder holds one data set.
+    auto saved = sets.save();
+    sets.clearBuffer();
+    sets.rec.DSDIRECTORY = d;
+    sets.setRange(GDATA00A::DSDIRECTORYK, 1);
+    bool used = sets.next() == Level::Benign;
+    std::string usedBy = used ? sets.rec.DSNAME.utf8() : std::string();
+    sets.restore(saved);
+    if (used) return problem("The folder " + folder + " is the folder of the data set " + usedBy + " already.");
+    sets.rec.DSDIRECTORY = d;
+  }
+  sets.rec.DSNAME = n;
+  return true;
+}
 
-class DataSetBrowse : public kvr::ui::Window {
+const kvr::ui::BrowseDecl kDataSets{
+    .procedure = "SelectHerdDataset",
+    .table = &GDATA00A::def(),
+    .title = "Browse the Data Sets/Folder Information",
+    .tabs = {{"Set Name", GDATA00A::DSNAMEK}},
+    .columns = {{"Data Set Name", GDATA00A::F_DSNAME}, {"Folder Path Name", GDATA00A::F_DSDIRECTORY}},
+    .headingSort = false,
+    .form = &kDataSetForm,
+};
+
+class DataSetBrowse : public kvr::ui::Browse {
  public:
-  DataSetBrowse(Context& ctx, long app, QWidget* parent, const DataSetOpener& reopen)
-      : Window(ctx, "SelectHerdDataset", parent), app_(app), reopen_(reopen) {
-    setWindowTitle("Browse the Data Sets/Folder Information");
+  DataSetBrowse(Context& ctx, long app, QWidget* parent)
+      : Browse(ctx, kDataSets.procedure, *kDataSets.table, parent), app_(app) {
+    kvr::ui::declare(*this, kDataSets);
+    setForm([this](Context& c) { return kvr::ui::openForm<DataSetForm>(c, kDataSetForm, c.globalRequest, this); });
     setAccessItems({"InsertBtn", "EditBtn"});
-    auto* v = new QVBoxLayout(this);
-    auto* sheet = new QTabWidget;
-    sheet->setObjectName("sheet");
-    list_ = new QTableWidget(0, 2);
-    list_->setObjectName("list");
-    list_->setHorizontalHeaderLabels({"Data Set Name", "Folder Path Name"});
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->horizontalHeader()->setStretchLastSection(true);
-    list_->verticalHeader()->hide();
-    list_->setColumnWidth(0, 200);
-    list_->installEventFilter(this);
-    sheet->addTab(list_, "Set Name");
-    v->addWidget(sheet);
-    auto* h = new QHBoxLayout;
-    select_ = new QPushButton("&Select");
-    select_->setObjectName("select");
-    insert_ = new QPushButton("Insert");
-    insert_->setObjectName("insert");
-    edit_ = new QPushButton("Edit");
-    edit_->setObjectName("edit");
-    auto* del = new QPushButton("Delete");
-    del->setObjectName("delete");
-    del->hide();
-    del->setEnabled(false);
-    auto* close = new QPushButton("  Close");
-    close->setObjectName("close");
-    for (auto* b : {select_, insert_, edit_, del}) h->addWidget(b);
-    h->addStretch();
-    h->addWidget(close);
-    v->addLayout(h);
-    guard(insert_, 2, [this] { callForm(kvr::ui::InsertRecord); });
-    guard(edit_, 3, [this] { callForm(kvr::ui::ChangeRecord); });
-    connect(select_, &QPushButton::clicked, this, [this] { selectRow(); });
-    connect(close, &QPushButton::clicked, this, [this] { finish(kvr::ui::RequestCancelled); });
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this] {
-      if (supervisor() && allowed(3, true)) callForm(kvr::ui::ChangeRecord);
-    });
+    setRequestItems(2, 3, 0);
+    // Close answers as a cancelled selection.
+    setButtons(SelectButton | InsertButton | ChangeButton | CancelButton);
+    tabs().setObjectName("sheet");
+    list().setObjectName("list");
+    struct Named { QPushButton* button; const char* text; const char* name; };
+    for (auto [b, text, name] : {Named{selectButton(), "&Select", "select"}, Named{insertButton(), "Insert", "insert"},
+                                 Named{changeButton(), "Edit", "edit"}, Named{cancelButton(), "  Close", "close"}}) {
+      b->setText(text);
+      b->setObjectName(name);
+    }
     resize(640, 380);
   }
 
-  bool selected() const { return selected_; }
-
  protected:
   bool opening() override {
-    if (context().relate(GDATA00A::def()).open() != Level::Benign) return false;
-    opened_ = true;
-    refresh();
+    if (!Browse::opening()) return false;
     applyLevel();
     centreOnParent(this);
     return true;
   }
-  void rightsRead() override { applyLevel(); }
-  bool closing(int) override {
-    if (opened_) context().relate(GDATA00A::def()).close();
-    opened_ = false;
-    return true;
+  void opened() override {
+    Browse::opened();
+    // The focus starts on the sheet's tab; Tab reaches the list.
+    setTabOrder(tabs().tabBar(), &list());
+    tabs().tabBar()->setFocus();
   }
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == list_ && e->type() == QEvent::KeyPress) {
-      auto* k = static_cast<QKeyEvent*>(e);
-      if (k->key() == Qt::Key_Delete) return true;
-      if (k->key() == Qt::Key_Insert) {
-        if (supervisor() && allowed(2, true)) callForm(kvr::ui::InsertRecord);
-        return true;
-      }
-      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        selectRow();
-        return true;
-      }
-    }
-    return Window::eventFilter(o, e);
+  void rightsRead() override { applyLevel(); }
+  // A double-click changes the data set (supervisors only), it never selects.
+  void rowActivated(int) override {
+    if (supervisor() && allowed(3, true)) ask(kvr::ui::ChangeRecord);
   }
 
  private:
   bool supervisor() const { return kvr::login::currentLevel(app_) == kvr::login::kSupervisorLevel; }
+  // Data sets are added by supervisors only.
   void applyLevel() {
-    // Data sets are added by supervisors only.
-    if (!supervisor()) insert_->hide();
-  }
-  void refresh(std::uint16_t keep = 0) {
-    auto& sets = context().access<GDATA00A>();
-    rows_.clear();
-    list_->setRowCount(0);
-    sets.clearBuffer();
-    sets.set(GDATA00A::DSNAMEK);
-    int current = 0;
-    while (sets.next() == Level::Benign) {
-      int r = list_->rowCount();
-      list_->insertRow(r);
-      list_->setItem(r, 0, new QTableWidgetItem(q(sets.rec.DSNAME.utf8())));
-      list_->setItem(r, 1, new QTableWidgetItem(q(sets.rec.DSDIRECTORY.utf8())));
-      rows_.push_back(sets.rec.DSNUMBER);
-      if (keep && sets.rec.DSNUMBER == keep) current = r;
-    }
-    if (list_->rowCount() > 0) list_->selectRow(current);
-  }
-  bool loadRow() {
-    int r = list_->currentRow();
-    if (r < 0 || r >= static_cast<int>(rows_.size())) return false;
-    auto& sets = context().access<GDATA00A>();
-    sets.clearBuffer();
-    sets.rec.DSNUMBER = rows_[static_cast<std::size_t>(r)];
-    return sets.tryFetch(GDATA00A::DSNUMBERK) == Level::Benign;
-  }
-  void callForm(int request) {
-    if (request == kvr::ui::ChangeRecord && !loadRow()) return;
-    context().globalRequest = request;
-    DataSetForm form(context(), this);
-    int response = form.run();
-    if (response == kvr::ui::RequestCompleted) refresh(context().access<GDATA00A>().rec.DSNUMBER);
-  }
-  void selectRow() {
-    if (!loadRow()) return;
-    auto& sets = context().access<GDATA00A>();
-    std::uint16_t number = sets.rec.DSNUMBER;
-    std::string description = sets.rec.DSNAME.utf8();
-    std::string folder = sets.rec.DSDIRECTORY.utf8();
-    if (PrepareDataFolder(folder) && ApplyDataSet(number, description, folder, reopen_)) selected_ = true;
-    finish(selected_ ? kvr::ui::RequestCompleted : kvr::ui::RequestCancelled);
+    if (!supervisor()) insertButton()->hide();
   }
 
   long app_;
-  DataSetOpener reopen_;
-  QTableWidget* list_;
-  QPushButton *select_, *insert_, *edit_;
-  std::vector<std::uint16_t> rows_;
-  bool opened_ = false;
-  bool selected_ = false;
 };
 
 }  // namespace
 
 int EditDataSets(Context& ctx, QWidget* parent) {
-  DataSetForm form(ctx, parent);
-  return form.run();
+  return kvr::ui::openForm<DataSetForm>(ctx, kDataSetForm, ctx.globalRequest, parent);
 }
 
 bool SelectHerdDataset(long app, QWidget* parent, const DataSetOpener& reopen) {
   auto ctx = kvr::db::newContext("SelectHerdDataset");
   ctx->globalRequest = kvr::ui::SelectRecord;
-  DataSetBrowse browse(*ctx, app, parent, reopen);
-  browse.run();
-  return browse.selected();
+  DataSetBrowse browse(*ctx, app, parent);
+  if (browse.run() != kvr::ui::RequestCompleted) return false;
+  auto& sets = ctx->access<GDATA00A>();
+  std::string folder = sets.rec.DSDIRECTORY.utf8();
+  return PrepareDataFolder(folder) && ApplyDataSet(sets.rec.DSNUMBER, sets.rec.DSNAME.utf8(), folder, reopen);
 }
 
 }  // namespace kvr::app

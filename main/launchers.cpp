@@ -1,13 +1,9 @@
 #include "main/launchers.h"
 
-#include <QButtonGroup>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -18,7 +14,7 @@
 #include "main/companions.h"
 #include "main/folders.h"
 #include "main/globals.h"
-#include "ui/window.h"
+#include "ui/dialog.h"
 
 namespace kvr::app {
 
@@ -39,61 +35,41 @@ const char* kRestoreText =
     "Multiple Volume Backup set must be Selected\nwhen the Restore is from a Multiple Volume Backup set and\nall the "
     "Volumes must be available.";
 
-// One window for both functions.
-class Launcher : public kvr::ui::Window {
+// One window for both functions: the backup method (and for a backup the
+// size of its volumes) as option groups; its OK starts kvr99.
+class Launcher : public kvr::ui::Dialog {
  public:
   Launcher(Context& ctx, bool restore)
-      : Window(ctx, restore ? "RestoreVELDRATables" : "CreateVELDRABackup"), restore_(restore) {
+      : Dialog(ctx, restore ? "RestoreVELDRATables" : "CreateVELDRABackup"), restore_(restore) {
     setWindowTitle(restore ? "Restore VELDRA Data Tables from a Backup File..."
                            : "Create a Backup of the VELDRA Data Tables...");
-    auto* v = new QVBoxLayout(this);
-    auto* tabs = new QTabWidget;
-    auto* page = new QWidget;
-    auto* pv = new QVBoxLayout(page);
+    addTab("Tab 1");
     auto* text = new QLabel(restore ? kRestoreText : kBackupText);
     text->setObjectName("message");
-    pv->addWidget(text);
-    auto* methodBox = new QGroupBox(restore ? " Backup Method Used " : "Backup Method ");
-    methodBox->setObjectName("method");
-    auto* mh = new QHBoxLayout(methodBox);
-    single_ = new QRadioButton(" Single File");
-    single_->setObjectName("single");
-    multiple_ = new QRadioButton(" Multiple Volumes");
-    multiple_->setObjectName("multiple");
-    mh->addWidget(single_);
-    mh->addWidget(multiple_);
-    single_->setChecked(true);
-    pv->addWidget(methodBox);
+    addWidget(QString(), text);
+    beginGroup(restore ? " Backup Method Used " : "Backup Method ")->setObjectName("method");
+    kvr::ui::Field& method = addOption(QString(), kvr::ui::Binding::var(method_),
+                                       {{" Single File", "S"}, {" Multiple Volumes", "M"}});
+    endGroup();
     if (!restore) {
-      sizeBox_ = new QGroupBox(" Maximum Volume Size ");
-      sizeBox_->setObjectName("size");
-      auto* sh = new QHBoxLayout(sizeBox_);
-      one_ = new QRadioButton(" 1 Megabyte");
-      one_->setObjectName("one");
-      two_ = new QRadioButton(" 2 Megabyte");
-      two_->setObjectName("two");
-      sh->addWidget(one_);
-      sh->addWidget(two_);
-      one_->setChecked(true);
-      pv->addWidget(sizeBox_);
-      connect(single_, &QRadioButton::toggled, this, [this] { methodChanged(); });
-      methodChanged();
+      QGroupBox* sizeBox = beginGroup(" Maximum Volume Size ");
+      sizeBox->setObjectName("size");
+      size_ = &addOption(QString(), kvr::ui::Binding::var(size_value_), {{" 1 Megabyte", "1"}, {" 2 Megabyte", "2"}});
+      endGroup();
+      // The volume size counts for multiple volumes only.
+      auto methodChanged = [this, sizeBox](bool single) {
+        size_->setEnabled(!single);
+        sizeBox->setStyleSheet(single ? QString("QGroupBox { background-color: #00FFFF; }") : QString());
+      };
+      connect(method.radios().front(), &QRadioButton::toggled, this, methodChanged);
+      methodChanged(true);
     }
-    pv->addWidget(new QLabel(restore ? "Please Select the the Backup Method used to create the Backup File(s)"
-                                     : "Please indicate the desired Backup Method and Volume Size."));
-    tabs->addTab(page, "Tab 1");
-    v->addWidget(tabs);
-    auto* h = new QHBoxLayout;
-    auto* go = new QPushButton(restore ? "Restore" : "&Backup");
-    go->setObjectName("go");
-    auto* cancel = new QPushButton("Cancel");
-    cancel->setObjectName("cancel");
-    h->addStretch();
-    h->addWidget(go);
-    h->addWidget(cancel);
-    v->addLayout(h);
-    connect(go, &QPushButton::clicked, this, [this] { launch(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { finish(kvr::ui::RequestCancelled); });
+    addWidget(QString(), new QLabel(restore ? "Please Select the the Backup Method used to create the Backup File(s)"
+                                            : "Please indicate the desired Backup Method and Volume Size."));
+    okButton()->setText(restore ? "Restore" : "&Backup");
+    okButton()->setObjectName("go");
+    cancelButton()->setObjectName("cancel");
+    addOkStep([this] { return launch(); });
   }
 
  protected:
@@ -110,55 +86,44 @@ class Launcher : public kvr::ui::Window {
       info("Warning", "  Only users with Supervisor Status can\nExecuted the VELDRA Restore Operation.");
       return false;
     }
-    return true;
+    return Dialog::opening();
   }
 
  private:
-  void methodChanged() {
-    bool multiple = multiple_->isChecked();
-    sizeBox_->setEnabled(multiple);
-    sizeBox_->setStyleSheet(multiple ? QString() : QString("QGroupBox { background-color: #00FFFF; }"));
-  }
-  void launch() {
+  // Starts kvr99; a refusal is told and closes the window.
+  bool launch() {
+    auto refuse = [this](const std::string& text) {
+      info("Warning", text);
+      finish(kvr::ui::RequestCancelled);
+      return false;
+    };
     auto& g = kvr::app::run();
     const std::string what = restore_ ? "Restore" : "Backup";
     const std::string program = companionProgram("kvr99").string();
     std::error_code ec;
-    if (!fs::exists(program, ec)) {
-      info("Warning", "The Program \"kvr99\" to " + what + " the Data Tables\ndoes not exists in the Program Folder:\n" +
-                          companionFolder().string() + "\n\nThe Program \"kvr99\" is Required to " + what +
-                          " the Data.");
-      finish(kvr::ui::RequestCancelled);
-      return;
-    }
+    if (!fs::exists(program, ec))
+      return refuse("The Program \"kvr99\" to " + what + " the Data Tables\ndoes not exists in the Program Folder:\n" +
+                    companionFolder().string() + "\n\nThe Program \"kvr99\" is Required to " + what + " the Data.");
     // Every program logged on to the installation, this one included: any
     // other one still uses the tables.
-    if (kvr::login::loggedOn().size() >= 2) {
-      info("Warning", "There is Other Network Users using the Program.\n\n" +
-                          std::string(restore_ ? "  " : "   ") + "They must First Exit the Program before the\n" + what +
-                          " function can be Executed successfully.");
-      finish(kvr::ui::RequestCancelled);
-      return;
-    }
-    char method = multiple_->isChecked() ? 'M' : 'S';
+    if (kvr::login::loggedOn().size() >= 2)
+      return refuse("There is Other Network Users using the Program.\n\n" + std::string(restore_ ? "  " : "   ") +
+                    "They must First Exit the Program before the\n" + what +
+                    " function can be Executed successfully.");
+    const char method = method_ == "M" ? 'M' : 'S';
     auto args = restore_ ? restoreSwitches(method, g.referenceInDataFolder())
-                         : backupSwitches(method, two_ && two_->isChecked() ? '2' : '1', g.referenceInDataFolder());
+                         : backupSwitches(method, size_value_ == "2" ? '2' : '1', g.referenceInDataFolder());
     // The program ends itself only once kvr99 has taken the work.
     HandOver r = startAndHandOver(program, args);
-    if (!r.accepted) {
-      info("Warning", handOverFailure(r, what));
-      finish(kvr::ui::RequestCancelled);
-      return;
-    }
+    if (!r.accepted) return refuse(handOverFailure(r, what));
     g.terminate = 1;
-    finish(kvr::ui::RequestCompleted);
+    return true;
   }
 
   bool restore_;
-  QRadioButton *single_, *multiple_;
-  QRadioButton* one_ = nullptr;
-  QRadioButton* two_ = nullptr;
-  QGroupBox* sizeBox_ = nullptr;
+  std::string method_ = "S";
+  std::string size_value_ = "1";
+  kvr::ui::Field* size_ = nullptr;
 };
 
 QWidget* startLauncher(Context& ctx, bool restore) {

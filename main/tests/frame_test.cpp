@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 
@@ -390,9 +391,9 @@ void selectThroughBrowse(MainFrame& f, const std::string& name, const std::strin
       });
       browse->findChild<QPushButton*>("insert")->click();
     }
-    auto* list = browse->findChild<QTableWidget*>("list");
-    for (int r = 0; r < list->rowCount(); ++r)
-      if (list->item(r, 0)->text().toStdString() == name) list->selectRow(r);
+    auto* list = browse->findChild<QTableView*>("list");
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+      if (list->model()->index(r, 0).data().toString().trimmed().toStdString() == name) list->selectRow(r);
     browse->findChild<QPushButton*>("select")->click();
   });
   f.accepted(kvr::app::control::SelectDataSet);

@@ -79,6 +79,45 @@ void info(const std::string& title, const std::string& text) {
   kvr::globalErrors().messageBox(title, text, kvr::Icon::Information);
 }
 
+// A read-only list of whole rows.
+QTableWidget* listTable(const char* name, const QStringList& headings, bool rowSelection) {
+  auto* t = new QTableWidget(0, static_cast<int>(headings.size()));
+  t->setObjectName(name);
+  t->setHorizontalHeaderLabels(headings);
+  if (rowSelection) {
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+  }
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->horizontalHeader()->setStretchLastSection(true);
+  t->verticalHeader()->hide();
+  return t;
+}
+
+// The row of a window's buttons: the leading ones, then after a stretch the
+// trailing ones (Save, Close ...).
+struct RowButton {
+  const char* text;
+  const char* name;
+  std::function<void()> pressed;
+  bool trailing = false;
+};
+void addButtonRow(QWidget* owner, QVBoxLayout* v, std::initializer_list<RowButton> buttons) {
+  auto* h = new QHBoxLayout;
+  bool stretched = false;
+  for (const RowButton& b : buttons) {
+    if (b.trailing && !stretched) {
+      h->addStretch();
+      stretched = true;
+    }
+    auto* button = new QPushButton(b.text);
+    button->setObjectName(b.name);
+    QObject::connect(button, &QPushButton::clicked, owner, b.pressed);
+    h->addWidget(button);
+  }
+  v->addLayout(h);
+}
+
 }  // namespace
 
 Prompter::~Prompter() = default;
@@ -349,29 +388,13 @@ class OperatorBrowse : public QDialog {
     setWindowTitle("Browse Operators");
     setAttribute(Qt::WA_DeleteOnClose);
     auto* v = new QVBoxLayout(this);
-    table_ = new QTableWidget(0, 5);
-    table_->setObjectName("operators");
-    table_->setHorizontalHeaderLabels({"Login", "Name", "Level", "Administrator", "May log in"});
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->verticalHeader()->hide();
+    table_ = listTable("operators", {"Login", "Name", "Level", "Administrator", "May log in"}, true);
     v->addWidget(table_);
-    auto* h = new QHBoxLayout;
-    auto add = [&](const char* text, const char* name, auto fn) {
-      auto* b = new QPushButton(text);
-      b->setObjectName(name);
-      connect(b, &QPushButton::clicked, this, fn);
-      h->addWidget(b);
-      return b;
-    };
-    add("&Insert", "insert", [this] { edit(true); });
-    add("&Change", "change", [this] { edit(false); });
-    add("&Delete", "delete", [this] { remove(); });
-    h->addStretch();
-    add("Close", "close", [this] { close(); });
-    v->addLayout(h);
+    addButtonRow(this, v,
+                 {{"&Insert", "insert", [this] { edit(true); }},
+                  {"&Change", "change", [this] { edit(false); }},
+                  {"&Delete", "delete", [this] { remove(); }},
+                  {"Close", "close", [this] { close(); }, true}});
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { edit(false); });
     resize(560, 360);
     refresh();
@@ -448,18 +471,8 @@ class RightsEditor : public QDialog {
       boxes_.push_back({c, std::move(item)});
       v->addWidget(c);
     }
-    auto* h = new QHBoxLayout;
-    auto* save = new QPushButton("&Save");
-    save->setObjectName("save");
-    auto* closeB = new QPushButton("Close");
-    closeB->setObjectName("close");
-    h->addStretch();
-    h->addWidget(save);
-    h->addWidget(closeB);
-    v->addLayout(h);
+    addButtonRow(this, v, {{"&Save", "save", [this] { store(); }, true}, {"Close", "close", [this] { close(); }, true}});
     connect(operator_, &QComboBox::currentIndexChanged, this, [this] { load(); });
-    connect(save, &QPushButton::clicked, this, [this] { store(); });
-    connect(closeB, &QPushButton::clicked, this, &QWidget::close);
     load();
   }
 
@@ -508,24 +521,10 @@ class WhoIsOn : public QDialog {
     setWindowTitle("Who is on Network");
     setAttribute(Qt::WA_DeleteOnClose);
     auto* v = new QVBoxLayout(this);
-    table_ = new QTableWidget(0, 5);
-    table_->setObjectName("loggedOn");
-    table_->setHorizontalHeaderLabels({"Login", "Name", "Workstation", "Logged on", "Run"});
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->verticalHeader()->hide();
+    table_ = listTable("loggedOn", {"Login", "Name", "Workstation", "Logged on", "Run"}, false);
     v->addWidget(table_);
-    auto* h = new QHBoxLayout;
-    auto* refreshB = new QPushButton("&Refresh");
-    refreshB->setObjectName("refresh");
-    auto* closeB = new QPushButton("Close");
-    closeB->setObjectName("close");
-    h->addStretch();
-    h->addWidget(refreshB);
-    h->addWidget(closeB);
-    v->addLayout(h);
-    connect(refreshB, &QPushButton::clicked, this, [this] { refresh(); });
-    connect(closeB, &QPushButton::clicked, this, &QWidget::close);
+    addButtonRow(this, v,
+                 {{"&Refresh", "refresh", [this] { refresh(); }, true}, {"Close", "close", [this] { close(); }, true}});
     auto* t = new QTimer(this);
     t->setInterval(std::max(1000, leaseSeconds() * 500));
     connect(t, &QTimer::timeout, this, [this] { refresh(); });

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "ui/formdecl.h"
 #include "ui/qtext.h"
 
 namespace kvr::ui {
@@ -62,6 +63,8 @@ void declare(Browse& w, const ListDecl& d, const Scope& scope) {
   for (const ButtonDecl& b : d.buttons)
     w.addButton(b.text, b.tip, [&w, pressed = b.pressed] { pressed(w); }, b.icon, b.tab);
   if (!d.remarks.isEmpty()) addRemarks(w, d.remarks);
+  if (d.form)
+    w.setForm([&w, form = d.form](kvr::Context& c) { return openForm(c, *form, c.globalRequest, &w); });
 }
 
 // ---- tick lists ---------------------------------------------------------------

@@ -44,6 +44,8 @@ class QPushButton;
 
 namespace kvr::ui {
 
+struct FormDecl;
+
 // A tab: its order (a key of the primary table, -1 the file's order), its
 // locator on a field of the primary table with the locator's prompt, and the
 // order of its rows after the key (columns of the list, for a selection list).
@@ -122,6 +124,8 @@ struct ListDecl {
   // A read-only box under the list with the first memo of the highlighted
   // row (its tip); none when empty.
   QString remarks;
+  // A browse: the form its Insert, Change and Delete open (ui/formdecl.h).
+  const FormDecl* form = nullptr;
 
   // ---- a tick list only
   MultiSelect::Spec ticks;
