@@ -7,6 +7,7 @@
 #include "common/codes.h"
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
+#include "common/transaction.h"
 #include "common/utilities.h"
 #include "table/range.h"
 #include "tables/ADCFAM99.h"
@@ -49,20 +50,18 @@ std::int16_t classificationValue(Context& ctx, const char* procedure, std::uint3
       Use<db::GDATA04A> definitions(ctx);
       definitions.rec().BRDCODE = breed;
       definitions.rec().TRAITNUMB = trait;
-      if (definitions->tryFetch(db::GDATA04A::BRDCODETRAITNUMBK) != Level::Benign)
-        fatalTableError(ctx, procedure, number, *definitions,
-                        std::string("Unable to Read Classification Trait: ") + trait);
+      mustFetch(*definitions, db::GDATA04A::BRDCODETRAITNUMBK, procedure, number,
+                std::string("Unable to Read Classification Trait: ") + trait);
       traitPrompt = definitions.rec().TRAITPROMPT.str();
       traitHelp = definitions.rec().TRAITHELP.str();
     }
     std::uint32_t classification;
     {
       Use<db::ADGEN01A> headers(ctx);
-      headers.rec().ANIMNUMB = animal;
       headers.rec().CLSDATE = std::numeric_limits<Date>::max();
-      headers->setFrom(db::ADGEN01A::ANIMNUMBCLSDATEDK);
-      if (headers->next() != Level::Benign || headers.rec().ANIMNUMB != animal) return 0;
-      classification = headers.rec().CLASSNUMB;
+      const auto* header = range(*headers, db::ADGEN01A::ANIMNUMBCLSDATEDK, animal).first();
+      if (!header) return 0;
+      classification = header->CLASSNUMB;
     }
     {
       Use<db::ADGEN01B> values(ctx);
@@ -127,9 +126,8 @@ String<25> GetCowFamilyName(Context& ctx, std::uint32_t family) {
   if (family == 0) return result;
   Use<db::ADCFAM99> families(ctx);
   families.rec().CFAMNUMB = family;
-  if (families->tryFetch(db::ADCFAM99::CFAMNUMBK) != Level::Benign)
-    fatalTableError(ctx, "GetCowFamilyName", 1, *families,
-                    "Unable to Read Cow Family Record: (" + std::to_string(family) + ")");
+  mustFetch(*families, db::ADCFAM99::CFAMNUMBK, "GetCowFamilyName", 1,
+            "Unable to Read Cow Family Record: (" + std::to_string(family) + ")");
   result = trimText(families.rec().FAMILY.view());
   return result;
 }

@@ -4,6 +4,7 @@
 
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
+#include "common/transaction.h"
 #include "common/utilities.h"
 #include "tables/GDSCDE99.h"
 #include "tables/GUSCDE99.h"
@@ -20,9 +21,8 @@ String<3> GetExtSystemCodeData(Context& ctx, std::uint16_t number, std::string* 
   if (number == 0) return result;
   Use<db::GDSCDE99> codes(ctx);
   codes.rec().SCNUMBER = number;
-  if (codes->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
-    fatalTableError(ctx, "GetExtSystemCodeData", 1, *codes,
-                    "Unable to Read System Code Record (" + std::to_string(number) + ")");
+  mustFetch(*codes, db::GDSCDE99::SCNUMBERK, "GetExtSystemCodeData", 1,
+            "Unable to Read System Code Record (" + std::to_string(number) + ")");
   result = codes.rec().SYSCODE;
   if (description) *description = trimText(codes.rec().SCDESCRIP.view());
   if (breed) *breed = trimText(codes.rec().BRDCODE.view());
@@ -36,10 +36,8 @@ std::uint16_t GetIntSystemCodeData(Context& ctx, std::string_view category, std:
   codes.rec().CATEGORY = category;
   codes.rec().BRDCODE = breed;
   codes.rec().SYSCODE = code;
-  if (codes->tryFetch(db::GDSCDE99::CATEGORYBREEDSYSCODEK) != Level::Benign)
-    fatalTableError(ctx, "GetIntSystemCodeData", 1, *codes,
-                    "Unable to Read System Code Record (" + rtrim(category) + " - " + rtrim(breed) + " - " +
-                        rtrim(code) + ")");
+  mustFetch(*codes, db::GDSCDE99::CATEGORYBREEDSYSCODEK, "GetIntSystemCodeData", 1,
+            "Unable to Read System Code Record (" + rtrim(category) + " - " + rtrim(breed) + " - " + rtrim(code) + ")");
   if (description) *description = trimText(codes.rec().SCDESCRIP.view());
   return codes.rec().SCNUMBER;
 }
@@ -111,8 +109,7 @@ String<3> GetExtUserCodeData(Context& ctx, std::uint16_t number, std::string* de
   if (number == 0) return result;
   Use<db::GUSCDE99> codes(ctx);
   codes.rec().UCNUMBER = number;
-  if (codes->tryFetch(db::GUSCDE99::UCNUMBERK) != Level::Benign)
-    fatalTableError(ctx, "GetExtUserCodeData", 1, *codes, "Unable to Read User Code Record");
+  mustFetch(*codes, db::GUSCDE99::UCNUMBERK, "GetExtUserCodeData", 1, "Unable to Read User Code Record");
   result = codes.rec().USERCODE;
   if (description) *description = trimText(codes.rec().UCDESCRIP.view());
   if (category) *category = trimText(codes.rec().CATEGORY.view());
@@ -126,15 +123,15 @@ String<3> GetDefaultCountry(Context& ctx, std::uint16_t herd, std::string_view b
     Use<db::HDHBRB99> herdBreed(ctx);
     herdBreed.rec().HRDNUMB = herd;
     herdBreed.rec().BRDCODE = breed;
-    if (herdBreed->tryFetch(db::HDHBRB99::HRDNUMBBRDCODEK) != Level::Benign)
-      fatalTableError(ctx, "GetDefaultCountry", 2, *herdBreed, "Unable to Read Animals Herd/Breed Parameter Record");
+    mustFetch(*herdBreed, db::HDHBRB99::HRDNUMBBRDCODEK, "GetDefaultCountry", 2,
+              "Unable to Read Animals Herd/Breed Parameter Record");
     country = herdBreed.rec().COUNTRY;
   }
   if (country == 0) return result;
   Use<db::GDSCDE99> codes(ctx);
   codes.rec().SCNUMBER = country;
-  if (codes->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
-    fatalTableError(ctx, "GetDefaultCountry", 1, *codes, "Unable to Read Default Country System Code Record");
+  mustFetch(*codes, db::GDSCDE99::SCNUMBERK, "GetDefaultCountry", 1,
+            "Unable to Read Default Country System Code Record");
   result = codes.rec().SYSCODE;
   return result;
 }

@@ -2,6 +2,8 @@
 
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
+#include "common/transaction.h"
+#include "table/range.h"
 #include "tables/ADATA01EZ.h"
 #include "tables/ADATA01FZ.h"
 #include "tables/GDATA03A.h"
@@ -17,25 +19,23 @@ constexpr Time kHighestTime = std::numeric_limits<Time>::max();
 // The latest production-group change of the animal on or before the date.
 bool latestPG(Context& ctx, std::uint32_t animal, Date date, std::uint32_t& group, Date& changed) {
   Use<db::ADATA01EZ> history(ctx);
-  history.rec().ANIMNUMB = animal;
   history.rec().PGDATE = date;
   history.rec().PGTIME = kHighestTime;
-  history->setFrom(db::ADATA01EZ::ANIMNUMBPGDATETIMEDK);
-  if (history->next() != Level::Benign || history.rec().ANIMNUMB != animal) return false;
-  group = history.rec().PRODNUMB;
-  changed = history.rec().PGDATE;
+  const auto* latest = range(*history, db::ADATA01EZ::ANIMNUMBPGDATETIMEDK, animal).first();
+  if (!latest) return false;
+  group = latest->PRODNUMB;
+  changed = latest->PGDATE;
   return true;
 }
 
 bool latestFG(Context& ctx, std::uint32_t animal, Date date, std::uint32_t& group, Date& changed) {
   Use<db::ADATA01FZ> history(ctx);
-  history.rec().ANIMNUMB = animal;
   history.rec().FGDATE = date;
   history.rec().FGTIME = kHighestTime;
-  history->setFrom(db::ADATA01FZ::ANIMNUMBFGDATETIMEDK);
-  if (history->next() != Level::Benign || history.rec().ANIMNUMB != animal) return false;
-  group = history.rec().FEEDNUMB;
-  changed = history.rec().FGDATE;
+  const auto* latest = range(*history, db::ADATA01FZ::ANIMNUMBFGDATETIMEDK, animal).first();
+  if (!latest) return false;
+  group = latest->FEEDNUMB;
+  changed = latest->FGDATE;
   return true;
 }
 
@@ -81,8 +81,7 @@ Time GetPGMilkTime(Context& ctx, std::uint32_t group, Date date, std::uint16_t m
   {
     Use<db::HDGRTP99> groups(ctx);
     groups.rec().GROUPNUMB = group;
-    if (groups->tryFetch(db::HDGRTP99::GROUPNUMBK) != Level::Benign)
-      fatalTableError(ctx, "GetPGMilkTime", 1, *groups, "Unable to read Production Group record");
+    mustFetch(*groups, db::HDGRTP99::GROUPNUMBK, "GetPGMilkTime", 1, "Unable to read Production Group record");
     g = groups.rec();
   }
   // The season letters as the caller read them into its system-parameter buffer.

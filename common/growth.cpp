@@ -6,6 +6,8 @@
 #include "common/codes.h"
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
+#include "common/transaction.h"
+#include "table/range.h"
 #include "tables/ADCALF99.h"
 #include "tables/ADCDSC99.h"
 #include "tables/ADMAST99.h"
@@ -43,13 +45,11 @@ std::uint16_t roundedMass(std::int64_t sum, std::int64_t count) {
 std::int16_t CALCADG(Context& ctx, std::uint32_t animal, std::uint16_t mass, Date date) {
   if (date <= 0) return 0;
   Use<db::ADWGHT99> weights(ctx);
-  weights.rec().ANIMNUMB = animal;
   weights.rec().MEASDATE = date - 1;
-  weights->setRange(db::ADWGHT99::ANIMNUMBMEASDATEDK, 1);
-  if (weights->next() != Level::Benign) return 0;
-  const auto& prev = weights.rec();
-  std::int64_t days = std::max<std::int64_t>(1, static_cast<std::int64_t>(date) - prev.MEASDATE);
-  return roundedShort((static_cast<std::int64_t>(mass) - prev.WEIGHT) * 1000, days);
+  const auto* prev = range(*weights, db::ADWGHT99::ANIMNUMBMEASDATEDK, animal).first();
+  if (!prev) return 0;
+  std::int64_t days = std::max<std::int64_t>(1, static_cast<std::int64_t>(date) - prev->MEASDATE);
+  return roundedShort((static_cast<std::int64_t>(mass) - prev->WEIGHT) * 1000, days);
 }
 
 std::int16_t CalcADA(Context& ctx, std::uint32_t animal, std::uint16_t lactation, std::uint16_t gender, Date birth,
@@ -59,16 +59,14 @@ std::int16_t CalcADA(Context& ctx, std::uint32_t animal, std::uint16_t lactation
   {
     Use<db::ADMAST99> animals(ctx);
     animals.rec().ANIMNUMB = animal;
-    if (animals->tryFetch(db::ADMAST99::ANIMNUMBK) != Level::Benign)
-      fatalTableError(ctx, "CalcADA", 1, *animals, "Unable to Read Master Animal record");
+    mustFetch(*animals, db::ADMAST99::ANIMNUMBK, "CalcADA", 1, "Unable to Read Master Animal record");
     a = animals.rec();
   }
   String<3> genderCode;
   {
     Use<db::GDSCDE99> codes(ctx);
     codes.rec().SCNUMBER = gender;
-    if (codes->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
-      fatalTableError(ctx, "CalcADA", 2, *codes, "Unable to Read Gender System Code record");
+    mustFetch(*codes, db::GDSCDE99::SCNUMBERK, "CalcADA", 2, "Unable to Read Gender System Code record");
     genderCode = codes.rec().SYSCODE;
   }
   db::HDHBRB99::Record hb;
@@ -76,8 +74,7 @@ std::int16_t CalcADA(Context& ctx, std::uint32_t animal, std::uint16_t lactation
     Use<db::HDHBRB99> herdBreed(ctx);
     herdBreed.rec().HRDNUMB = a.HRDNUMB;
     herdBreed.rec().BRDCODE = a.BRDCODE;
-    if (herdBreed->tryFetch(db::HDHBRB99::HRDNUMBBRDCODEK) != Level::Benign)
-      fatalTableError(ctx, "CalcADA", 3, *herdBreed, "Unable to Read Herd/Breed record");
+    mustFetch(*herdBreed, db::HDHBRB99::HRDNUMBBRDCODEK, "CalcADA", 3, "Unable to Read Herd/Breed record");
     hb = herdBreed.rec();
   }
   const bool female = genderCode == "001" || genderCode == "003";
@@ -85,10 +82,9 @@ std::int16_t CalcADA(Context& ctx, std::uint32_t animal, std::uint16_t lactation
   if (female && lactation > 0) {
     last = static_cast<std::int64_t>(birth) + kGrowingDays;
     Use<db::ADCALF99> calvings(ctx);
-    calvings.rec().ANIMNUMB = animal;
     calvings.rec().CALFDATE = 0;
-    calvings->setRange(db::ADCALF99::ANIMNUMBCALFDATEK, 1);
-    if (calvings->next() == Level::Benign && calvings.rec().LACTNUMB == 1) last = calvings.rec().CALFDATE;
+    const auto* calving = range(*calvings, db::ADCALF99::ANIMNUMBCALFDATEK, animal).first();
+    if (calving && calving->LACTNUMB == 1) last = calving->CALFDATE;
   } else if (female) {
     last = date;
   } else {
@@ -113,11 +109,10 @@ Date GetMassAsonDateSupplied(Context& ctx, std::uint32_t animal, Date date, std:
   mass = 0;
   if (animal == 0) return 0;
   Use<db::ADWGHT99> weights(ctx);
-  weights.rec().ANIMNUMB = animal;
   weights.rec().MEASDATE = date;
-  weights->setRange(db::ADWGHT99::ANIMNUMBMEASDATEDK, 1);
-  if (weights->next() != Level::Benign) return 0;
-  const auto& w = weights.rec();
+  const auto* found = range(*weights, db::ADWGHT99::ANIMNUMBMEASDATEDK, animal).first();
+  if (!found) return 0;
+  const auto& w = *found;
   if (maximumAge && static_cast<std::int64_t>(date) - w.MEASDATE > *maximumAge) return 0;
   mass = w.WEIGHT;
   return w.MEASDATE;
@@ -128,11 +123,10 @@ Date GetBCSAsonDateSupplied(Context& ctx, std::uint32_t animal, Date date, Dec& 
   score = Dec();
   if (animal == 0) return 0;
   Use<db::ADCDSC99> scores(ctx);
-  scores.rec().ANIMNUMB = animal;
   scores.rec().EVALDATE = date;
-  scores->setRange(db::ADCDSC99::ANIMNUMBEVALDATEDK, 1);
-  if (scores->next() != Level::Benign) return 0;
-  const auto& s = scores.rec();
+  const auto* found = range(*scores, db::ADCDSC99::ANIMNUMBEVALDATEDK, animal).first();
+  if (!found) return 0;
+  const auto& s = *found;
   if (maximumAge && static_cast<std::int64_t>(date) - s.EVALDATE > *maximumAge) return 0;
   score = s.CONDSCORE.value();
   return s.EVALDATE;
@@ -141,11 +135,10 @@ Date GetBCSAsonDateSupplied(Context& ctx, std::uint32_t animal, Date date, Dec& 
 Date GetWeighDateMass(Context& ctx, std::uint32_t animal, Date date, std::uint8_t days, std::uint16_t& mass) {
   mass = 0;
   Use<db::ADWGHT99> weights(ctx);
-  weights.rec().ANIMNUMB = animal;
   weights.rec().MEASDATE = date;
-  weights->setRange(db::ADWGHT99::ANIMNUMBMEASDATEK, 1);
-  if (weights->next() != Level::Benign) return 0;
-  const auto& w = weights.rec();
+  const auto* found = range(*weights, db::ADWGHT99::ANIMNUMBMEASDATEK, animal).first();
+  if (!found) return 0;
+  const auto& w = *found;
   std::int64_t after = static_cast<std::int64_t>(w.MEASDATE) - date;
   if (after < 0 || after > days) return 0;
   mass = w.WEIGHT;
@@ -155,11 +148,10 @@ Date GetWeighDateMass(Context& ctx, std::uint32_t animal, Date date, std::uint8_
 Date GetEvalDateBCS(Context& ctx, std::uint32_t animal, Date date, std::uint8_t days, Dec& score) {
   score = Dec();
   Use<db::ADCDSC99> scores(ctx);
-  scores.rec().ANIMNUMB = animal;
   scores.rec().EVALDATE = date;
-  scores->setRange(db::ADCDSC99::ANIMNUMBEVALDATEK, 1);
-  if (scores->next() != Level::Benign) return 0;
-  const auto& s = scores.rec();
+  const auto* found = range(*scores, db::ADCDSC99::ANIMNUMBEVALDATEK, animal).first();
+  if (!found) return 0;
+  const auto& s = *found;
   std::int64_t after = static_cast<std::int64_t>(s.EVALDATE) - date;
   if (after < 0 || after > days) return 0;
   score = s.CONDSCORE.value();
@@ -198,13 +190,10 @@ void Get7DayMassAverages(Context& ctx, std::uint32_t animal, Date date, std::uin
 
   if (animal != 0) {
     Use<db::ADWGHT99> weights(ctx);
-    weights.rec().ANIMNUMB = animal;
     weights.rec().MEASDATE = std::numeric_limits<Date>::max();
-    weights->setRange(db::ADWGHT99::ANIMNUMBMEASDATEDK, 1);
     bool first = true;
     std::int64_t offset = 0;
-    while (weights->next() == Level::Benign) {
-      const auto& w = weights.rec();
+    for (const auto& w : range(*weights, db::ADWGHT99::ANIMNUMBMEASDATEDK, animal)) {
       if (w.MEASDATE > date) break;  // the latest lies after the date: nothing is taken
       if (first) {
         first = false;

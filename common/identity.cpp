@@ -6,6 +6,7 @@
 #include "common/codes.h"
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
+#include "common/transaction.h"
 #include "common/utilities.h"
 #include "tables/ADMAST99.h"
 #include "tables/GDBCDE99.h"
@@ -32,8 +33,8 @@ std::string markOnDate(Context& ctx, std::uint16_t herd, std::string_view breed,
     Use<db::HDHBRB99> hb(ctx);
     hb.rec().HRDNUMB = herd;
     hb.rec().BRDCODE = breed;
-    if (hb->tryFetch(db::HDHBRB99::HRDNUMBBRDCODEK) != Level::Benign)
-      fatalTableError(ctx, procedure, number, *hb, "Unable to read Herd/Breed record for: " + rtrim(forWhom));
+    mustFetch(*hb, db::HDHBRB99::HRDNUMBBRDCODEK, procedure, number,
+              "Unable to read Herd/Breed record for: " + rtrim(forWhom));
     herdBreed = hb.rec().BRDNUMB;
   }
   Use<db::HDHBRD99> marks(ctx);
@@ -217,9 +218,8 @@ std::uint8_t CheckHerdbookSection(Context& ctx, std::uint32_t dam, std::string_v
   if (sectionNumber != 0) {
     Use<db::GDSCDE99> codes(ctx);
     codes.rec().SCNUMBER = sectionNumber;
-    if (codes->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
-      fatalTableError(ctx, "CheckHerdbookSection", 14, *codes,
-                      "Unable to Read Herdbook Section of Biological Dam: " + damIdentity);
+    mustFetch(*codes, db::GDSCDE99::SCNUMBERK, "CheckHerdbookSection", 14,
+              "Unable to Read Herdbook Section of Biological Dam: " + damIdentity);
     damSection = codes.rec().SYSCODE.str();
   }
   for (const BreedGroup& g : breedGroups) {
@@ -250,8 +250,8 @@ std::uint8_t CheckSpecieCode(Context& ctx, std::string_view breed1, std::string_
   auto species = [&](std::string_view breed) {
     Use<db::GDBCDE99> breeds(ctx);
     breeds.rec().BRDCODE = breed;
-    if (breeds->tryFetch(db::GDBCDE99::BRDCODEK) != Level::Benign)
-      fatalTableError(ctx, "CheckSpecieCode", 1, *breeds, "Unable to Read Breed Code Record (" + rtrim(breed) + ")");
+    mustFetch(*breeds, db::GDBCDE99::BRDCODEK, "CheckSpecieCode", 1,
+              "Unable to Read Breed Code Record (" + rtrim(breed) + ")");
     return breeds.rec().SPECIECODE.str();
   };
   std::string s1 = species(breed1), s2 = species(breed2);
@@ -266,8 +266,8 @@ std::uint8_t CheckSpecieCode(Context& ctx, std::string_view breed1, std::string_
     codes.rec().CATEGORY = "SPEC";
     codes.rec().BRDCODE = "000";
     codes.rec().SYSCODE = s;
-    if (codes->tryFetch(db::GDSCDE99::CATEGORYBREEDSYSCODEK) != Level::Benign)
-      fatalTableError(ctx, "CheckSpecieCode", 1, *codes, "Unable to Read Specie System Code Record (" + s + ")");
+    mustFetch(*codes, db::GDSCDE99::CATEGORYBREEDSYSCODEK, "CheckSpecieCode", 1,
+              "Unable to Read Specie System Code Record (" + s + ")");
     return trimText(codes.rec().SCDESCRIP.view());
   };
   std::string d1 = description(s1), d2 = description(s2);
@@ -283,8 +283,7 @@ std::int16_t CheckTreatmentGroup(Context& ctx, std::uint32_t animal, std::string
   {
     Use<db::ADMAST99> animals(ctx);
     animals.rec().ANIMNUMB = animal;
-    if (animals->tryFetch(db::ADMAST99::ANIMNUMBK) != Level::Benign)
-      fatalTableError(ctx, "CheckTreatmentGroup", 1, *animals, "Unable to Read Master Animal Record");
+    mustFetch(*animals, db::ADMAST99::ANIMNUMBK, "CheckTreatmentGroup", 1, "Unable to Read Master Animal Record");
     a = animals.rec();
   }
   String<3> gender = GetExtSystemCodeData(ctx, a.GENDER);

@@ -5,6 +5,7 @@
 
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
+#include "common/transaction.h"
 #include "table/range.h"
 #include "tables/GDSCDE99.h"
 #include "tables/GUHOPR99.h"
@@ -28,9 +29,8 @@ std::uint8_t ChkHOprResponsibility(Context& ctx, std::uint16_t op, std::string_v
     Use<db::GDSCDE99> codes(ctx);
     for (std::uint16_t n : numbers) {
       codes.rec().SCNUMBER = n;
-      if (codes->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
-        fatalTableError(ctx, "ChkHOprResponsibility", 2, *codes,
-                        "Unable to Read Responsibility System Code record (" + std::to_string(n) + ")");
+      mustFetch(*codes, db::GDSCDE99::SCNUMBERK, "ChkHOprResponsibility", 2,
+                "Unable to Read Responsibility System Code record (" + std::to_string(n) + ")");
       held.push_back(codes.rec().SYSCODE);
     }
   }
@@ -68,9 +68,8 @@ std::string GetHerdOperatorResponsibilities(Context& ctx, std::uint16_t op) {
     Use<db::GDSCDE99> codes(ctx);
     for (std::uint16_t n : numbers) {
       codes.rec().SCNUMBER = n;
-      if (codes->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
-        fatalTableError(ctx, "GetHerdOperatorResponsibilities", 1, *codes,
-                        "Unable to Read Responsibility System Code record (" + identity + ")");
+      mustFetch(*codes, db::GDSCDE99::SCNUMBERK, "GetHerdOperatorResponsibilities", 1,
+                "Unable to Read Responsibility System Code record (" + identity + ")");
       if (!result.empty()) result += "/";
       result += codes.rec().SYSCODE.str();
     }

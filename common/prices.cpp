@@ -43,18 +43,16 @@ bool CalcRationPrices(Context& ctx, Date date) {
   WriteTransaction tx(ctx, "CalcRationPrices", "GUSER17CZ");
   if (!tx.begin(1, "The ration prices were not worked out.")) return false;
   std::vector<std::string> tooLarge;
-  rations->set(db::GUSER17AZ::FRATNUMBK);
-  while (rations->next() == Level::Benign) {
-    const std::uint32_t ration = rations.rec().FRATNUMB;
+  for (const auto& read : inOrder(*rations, db::GUSER17AZ::FRATNUMBK)) {
+    const std::uint32_t ration = read.FRATNUMB;
     // The total is kept exact and rounded to 0.01 once, when it is stored.
     Dec price;
     components.rec().MATNUMB = 0;
     for (const auto& component : range(*components, db::GUSER17BZ::FRATMATNUMBK, ration)) {
-      costs.rec().MATNUMB = component.MATNUMB;
       costs.rec().COSTDATE = date;
-      costs->setRange(db::GUSER16BZ::MATNUMBCOSTDATEDK, 1);
-      if (costs->next() != Level::Benign) continue;
-      price += costs.rec().COSTTON.value().multiply(component.CONTPERC.value(), 9).divide(Dec(100), 9);
+      const auto* cost = range(*costs, db::GUSER16BZ::MATNUMBCOSTDATEDK, component.MATNUMB).first();
+      if (!cost) continue;
+      price += cost->COSTTON.value().multiply(component.CONTPERC.value(), 9).divide(Dec(100), 9);
     }
     prices.rec().FRATNUMB = ration;
     prices.rec().FRATDATE = date;
@@ -89,12 +87,11 @@ Date GetDispItemUnitCost(Context& ctx, std::uint32_t item, Dec& unitCost) {
   unitCost = Dec();
   if (item == 0) return 0;
   Use<db::GUDITP99> purchases(ctx);
-  purchases.rec().DPENNUMB = item;
   purchases.rec().PURDATE = std::numeric_limits<Date>::max();
-  purchases->setRange(db::GUDITP99::DPENNUMBPURDATEDK, 1);
-  if (purchases->next() != Level::Benign) return 0;
-  unitCost = purchases.rec().UNITPRICE.value();
-  return purchases.rec().PURDATE;
+  const auto* purchase = range(*purchases, db::GUDITP99::DPENNUMBPURDATEDK, item).first();
+  if (!purchase) return 0;
+  unitCost = purchase->UNITPRICE.value();
+  return purchase->PURDATE;
 }
 
 }  // namespace kvr::common

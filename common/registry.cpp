@@ -7,7 +7,9 @@
 #include "common/codes.h"
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
+#include "common/transaction.h"
 #include "common/utilities.h"
+#include "table/range.h"
 #include "tables/ADHISCUL.h"
 #include "tables/GDSCDE99.h"
 
@@ -87,9 +89,8 @@ std::uint16_t DecodeRegisAuthorityLTRC(Context& ctx, std::string_view registryCo
   codes.rec().CATEGORY = "LTRC";
   codes.rec().BRDCODE = "000";
   codes.rec().SYSCODE = system;
-  if (codes->tryFetch(db::GDSCDE99::CATEGORYBREEDSYSCODEK) != Level::Benign)
-    fatalTableError(ctx, "DecodeRegisAuthorityLTRC", 10, *codes,
-                    "Unable to read Termination Reason: " + system + " System Code record");
+  mustFetch(*codes, db::GDSCDE99::CATEGORYBREEDSYSCODEK, "DecodeRegisAuthorityLTRC", 10,
+            "Unable to read Termination Reason: " + system + " System Code record");
   return codes.rec().SCNUMBER;
 }
 
@@ -161,10 +162,9 @@ String<2> EncodeRegisAuthorityCULC(Context& ctx, std::uint32_t historyTransactio
   std::uint16_t reason;
   {
     Use<db::ADHISCUL> culls(ctx);
-    culls.rec().HISNUMB = historyTransaction;
-    culls->setFrom(db::ADHISCUL::HISNUMBK);
-    if (culls->next() != Level::Benign || culls.rec().HISNUMB != historyTransaction) return {};
-    reason = culls.rec().CULLREASON;
+    const auto* cull = range(*culls, db::ADHISCUL::HISNUMBK, historyTransaction).first();
+    if (!cull) return {};
+    reason = cull->CULLREASON;
   }
   static const char* const registry[] = {"31", "4",  "29", "25", "6",  "31", "53", "27", "27", "26", "28", "27",
                                          "33", "34", "25", "32", "43", "44", "46", "48", "51", "47", "54"};

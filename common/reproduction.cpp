@@ -28,9 +28,8 @@ std::int16_t signedDays(std::int64_t days) { return static_cast<std::int16_t>(st
 db::ADMAST99::Record fetchAnimal(Context& ctx, const char* procedure, std::uint32_t animal) {
   Use<db::ADMAST99> animals(ctx);
   animals.rec().ANIMNUMB = animal;
-  if (animals->tryFetch(db::ADMAST99::ANIMNUMBK) != Level::Benign)
-    fatalTableError(ctx, procedure, 1, *animals,
-                    "Unable to Read Master Animal Record: (" + std::to_string(animal) + ")");
+  mustFetch(*animals, db::ADMAST99::ANIMNUMBK, procedure, 1,
+            "Unable to Read Master Animal Record: (" + std::to_string(animal) + ")");
   return animals.rec();
 }
 
@@ -53,8 +52,8 @@ String<3> heatCode(Context& ctx, std::uint16_t code, const std::string& identity
   if (code == 0) return {};
   Use<db::GDSCDE99> codes(ctx);
   codes.rec().SCNUMBER = code;
-  if (codes->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
-    fatalTableError(ctx, "GetPregnancyStatus", 2, *codes, "Unable to Read Heat System Code record for: " + identity);
+  mustFetch(*codes, db::GDSCDE99::SCNUMBERK, "GetPregnancyStatus", 2,
+            "Unable to Read Heat System Code record for: " + identity);
   return codes.rec().SYSCODE;
 }
 
@@ -204,9 +203,8 @@ void CNTPOSITIVECONCEPTIONS(Context& ctx, std::uint32_t heatRow) {
   {
     Use<db::ADOEST99> rows(ctx);
     for (std::uint32_t e : transferred) {
-      rows.rec().EMBNUMB = e;
-      rows->setRange(db::ADOEST99::EMBNUMBK, 1);
-      if (rows->next() == Level::Benign && rows.rec().PDDATE != 0 && rows.rec().PDRESULT != 0) ++positive;
+      const auto* row = range(*rows, db::ADOEST99::EMBNUMBK, e).first();
+      if (row && row->PDDATE != 0 && row->PDRESULT != 0) ++positive;
     }
   }
   headers.rec().NOPOSCON = static_cast<std::uint8_t>(std::min<std::uint32_t>(positive, 255));

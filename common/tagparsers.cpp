@@ -8,6 +8,7 @@
 #include "core/inifile.h"
 #include "core/picture.h"
 #include "kvr01.h"
+#include "table/range.h"
 #include "tables/GDATA03B.h"
 
 namespace kvr::common {
@@ -55,8 +56,7 @@ TagParse parseRecord(const std::string& t, std::size_t d, std::string_view parti
 
 std::string readPartitioner(Context& ctx, const char* procedure) {
   Use<db::GDATA03B> params(ctx);
-  params->set(-1);
-  if (params->next() != Level::Benign)
+  if (!inOrder(*params, -1).first())
     fatalTableError(ctx, procedure, 1, *params, "Unable to Read Communication Parameters Record");
   return params.rec().LTAGPART.str();
 }

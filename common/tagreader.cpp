@@ -1,4 +1,6 @@
 // The reading windows of the low-frequency stick readers, on Qt SerialPort.
+#include "common/tagreader.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -9,13 +11,12 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <mutex>
 
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
-#include "common/tagreader.h"
 #include "common/utilities.h"
+#include "table/range.h"
 #include "tables/GDATA03B.h"
 
 namespace kvr::common {
@@ -193,8 +194,7 @@ std::uint8_t readTags(Context& ctx, TagScan::Model model, const char* procedure,
   db::GDATA03B::Record params;
   {
     Use<db::GDATA03B> table(ctx);
-    table->set(-1);
-    if (table->next() != Level::Benign) {
+    if (!inOrder(*table, -1).first()) {
       std::int32_t code = table->errorCode() != 0 ? table->errorCode() : -999;
       if (GLOBALERRORHANDLER(ctx, procedure, 1, 0, code, table->displayName(), table->errorText(),
                              "Unable to Read Communication Parameter record") != 0)

@@ -12,6 +12,7 @@
 #include "common/errorhandler.h"
 #include "common/transaction.h"
 #include "core/text.h"
+#include "table/range.h"
 
 namespace kvr::common {
 
@@ -100,12 +101,11 @@ bool emptyWorkTable(Context& ctx, int number, std::string_view caller) {
   WriteTransaction tx(ctx, procedure, table);
   if (!tx.begin(1, "Work Table " + std::to_string(number) + " was not cleared.")) return false;
   std::int64_t count = 0;
-  fm.set(-1);
-  while (fm.next() == Level::Benign) {
+  for (FileManager& row : inOrder(fm, -1)) {
     ++count;
     if (closer.progress) closer.progress->advance(count);
-    fm.tryDeleteRecord();
-    GLOBALERRORHANDLER(ctx, procedure, 2, 1, fm.errorCode(), fm.displayName(), fm.errorText(),
+    row.tryDeleteRecord();
+    GLOBALERRORHANDLER(ctx, procedure, 2, 1, row.errorCode(), row.displayName(), row.errorText(),
                        "Unable to Delete Work Table record");
   }
   tx.commit(3, "Unable to Delete Work Table record");

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "main/folders.h"
 #include "main/globals.h"
+#include "table/range.h"
 #include "tables/GDATA03A.h"
 #include "tables/GDATA03B.h"
 #include "tables/GUSER12A.h"
@@ -120,8 +121,7 @@ template <class T>
 void readFirst(Context& ctx, int number, const char* message) {
   auto& t = ctx.access<T>();
   t.clearBuffer();
-  t.set(-1);
-  if (t.next() != Level::Benign) failed(ctx, t, number, message);
+  if (!kvr::inOrder(t, -1).first()) failed(ctx, t, number, message);
 }
 
 }  // namespace

@@ -26,10 +26,10 @@
 
 #include "common/errorhandler.h"
 #include "common/utilities.h"
-#include "core/product.h"
 #include "core/datetime.h"
 #include "core/errors.h"
 #include "core/inifile.h"
+#include "core/product.h"
 #include "core/text.h"
 #include "kvr01.h"
 #include "login/dialogs.h"
@@ -43,6 +43,7 @@
 #include "main/menu.h"
 #include "main/startup.h"
 #include "table/environment.h"
+#include "table/range.h"
 #include "tables/GDATA00A.h"
 #include "tables/GDATA00B.h"
 #include "tables/GDATA03A.h"
@@ -684,8 +685,7 @@ void MainFrame::startUpChecks() {
   auto& g = run();
   auto& spt = ctx_->access<GDATA03A>();
   spt.clearBuffer();
-  spt.set(-1);
-  if (spt.next() != Level::Benign) return;
+  if (!kvr::inOrder(spt, -1).first()) return;
   const Date today = kvr::today();
   const Time now = kvr::clockNow();
   if (int days = feedingReminderDays(spt.rec.FMCDATE, spt.rec.FMCINTVAL, today))
@@ -699,22 +699,21 @@ void MainFrame::startUpChecks() {
   {
     auto& snap = ctx_->access<HDATA03A>();
     snap.clearBuffer();
-    snap.set(HDATA03A::COMPDATEHRDNUMBBRDCODEDK);
-    if (snap.next() == Level::Benign) newest = snap.rec.COMPDATE;
+    if (const auto* s = kvr::inOrder(snap, HDATA03A::COMPDATEHRDNUMBBRDCODEDK).first()) newest = s->COMPDATE;
   }
   if (!herdCompositionDue(spt.rec.HRDCMPFLAG, newest, today)) g.autoCompComp = 0;
   {
     auto& ana = ctx_->access<HDATA11A>();
     ana.clearBuffer();
-    ana.set(HDATA11A::ANADATEHRDNUMBBRDCODEDK);
-    newest = ana.next() == Level::Benign ? ana.rec.LASTDATE : 0;
+    const auto* a = kvr::inOrder(ana, HDATA11A::ANADATEHRDNUMBBRDCODEDK).first();
+    newest = a ? a->LASTDATE : 0;
   }
   if (!herdBreedAnalysisDue(newest, today)) g.autoCompAnal = 0;
   {
     auto& disp = ctx_->access<GUSER02S>();
     disp.clearBuffer();
-    disp.set(GUSER02S::STOCKDATEDK);
-    newest = disp.next() == Level::Benign ? disp.rec.STOCKDATE : 0;
+    const auto* d = kvr::inOrder(disp, GUSER02S::STOCKDATEDK).first();
+    newest = d ? d->STOCKDATE : 0;
   }
   if (!dispensaryHistoryDue(newest, today)) g.autoCompDisp = 0;
   bool members = ctx_->access<GUSER20A>().records() > 0;
@@ -788,8 +787,7 @@ void MainFrame::timerTick() {
       if (!start) {
         auto& spt = ctx_->access<GDATA03A>();
         spt.clearBuffer();
-        spt.set(-1);
-        if (spt.next() == Level::Benign) {
+        if (kvr::inOrder(spt, -1).first()) {
           bool members = ctx_->access<GUSER20A>().records() > 0;
           start = studbookExportDueNow(members, spt.rec.ASINTVAL, spt.rec.LASEXPDATE, spt.rec.ASEXPTIME,
                                        spt.rec.LASEXPTIME, kvr::today(), kvr::clockNow());
@@ -877,8 +875,7 @@ bool MainFrame::offerBackup() {
   try {
     auto& spt = ctx_->access<GDATA03A>();
     spt.clearBuffer();
-    spt.set(-1);
-    if (spt.next() != Level::Benign) return true;
+    if (!kvr::inOrder(spt, -1).first()) return true;
     int days = backupReminderDays(spt.rec.BUPDATE, spt.rec.BUPINTVAL, kvr::today());
     if (!days) return true;
     int answer = kvr::globalErrors().messageBox("Warning/Question", backupQuestion(spt.rec.BUPDATE, days),

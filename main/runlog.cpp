@@ -9,6 +9,7 @@
 #include "core/datetime.h"
 #include "login/login.h"
 #include "table/environment.h"
+#include "table/range.h"
 #include "tables/GDATA00B.h"
 
 namespace kvr::app {
@@ -104,8 +105,7 @@ int cleanStaleRuns(Context& ctx, const std::string& programFolder, std::uint32_t
   };
   std::vector<Entry> entries;
   log.clearBuffer();
-  log.set(GDATA00B::WFNUMBK);
-  while (log.next() == Level::Benign) entries.push_back({log.rec.WFNUMB, log.rec.LOGDATE, log.rec.LOGTIME});
+  for (const auto& r : kvr::inOrder(log, GDATA00B::WFNUMBK)) entries.push_back({r.WFNUMB, r.LOGDATE, r.LOGTIME});
   Date today = kvr::today();
   Time now = kvr::clockNow();
   int removed = 0;

@@ -1,6 +1,7 @@
 #include "common/posting/dayyield.h"
 
 #include "common/tableuse.h"
+#include "table/range.h"
 #include "tables/ADPRD04A.h"
 #include "tables/ADTDRS99.h"
 
@@ -122,13 +123,9 @@ void DayYieldCurve::applyComponents(const std::vector<TestDayPercentages>& testD
 std::uint16_t addRecordedYields(FileManager& yields, std::uint32_t animal, Date calfDate, DayYieldCurve& curve,
                                 const DailyYieldVisitor& each) {
   auto& rec = *static_cast<db::ADPRD03A::Record*>(yields.buffer());
-  rec.ANIMNUMB = animal;
-  rec.CALFDATE = calfDate;
   rec.MEASDATE = 0;
   rec.MEASTIME = 0;
-  yields.setRange(db::ADPRD03A::ANIMNUMBCALFMEASDATETIMEK, 2);
-  while (yields.next() == Level::Benign) {
-    if (rec.ANIMNUMB != animal || rec.CALFDATE != calfDate) break;
+  for ([[maybe_unused]] FileManager& row : range(yields, db::ADPRD03A::ANIMNUMBCALFMEASDATETIMEK, animal, calfDate)) {
     const bool in = curve.addRecorded(rec.MEASDATE, rec.MILKYIELD.value());
     if (each) each(rec, in);
   }
@@ -138,12 +135,8 @@ std::uint16_t addRecordedYields(FileManager& yields, std::uint32_t animal, Date 
 std::vector<TestDayPercentages> readTestDays(FileManager& tests, std::uint32_t animal, Date calfDate) {
   std::vector<TestDayPercentages> out;
   auto& rec = *static_cast<db::ADPRD04A::Record*>(tests.buffer());
-  rec.ANIMNUMB = animal;
-  rec.CALFDATE = calfDate;
   rec.MEASDATE = 0;
-  tests.setRange(db::ADPRD04A::ANIMNUMBCALFMEASDATEK, 2);
-  while (tests.next() == Level::Benign) {
-    if (rec.ANIMNUMB != animal || rec.CALFDATE != calfDate) break;
+  for ([[maybe_unused]] FileManager& row : range(tests, db::ADPRD04A::ANIMNUMBCALFMEASDATEK, animal, calfDate)) {
     out.push_back({rec.MEASDATE, rec.BFATPERC.value(), rec.PROTPERC.value(), rec.LACTPERC.value()});
   }
   return out;

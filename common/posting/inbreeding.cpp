@@ -6,7 +6,9 @@
 
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
+#include "common/transaction.h"
 #include "core/text.h"
+#include "table/range.h"
 #include "tables/ADMAST03.h"
 #include "tables/ADPEDIG9.h"
 #include "tables/GDSCDE99.h"
@@ -34,8 +36,7 @@ class Pedigree {
   // The parents recorded in the animal's own pedigree record, which must exist.
   Parents parents(std::uint32_t animal, std::uint16_t number, const char* message) {
     links_->rec.ANIMNUMB = animal;
-    if (links_->tryFetch(db::ADPEDIG9::ANIMNUMBK) != Level::Benign)
-      fatalTableError(ctx_, kProcedure, number, *links_, message);
+    mustFetch(*links_, db::ADPEDIG9::ANIMNUMBK, kProcedure, number, message);
     return {links_->rec.SIRENUMB, links_->rec.GDAMNUMB};
   }
 
@@ -43,14 +44,8 @@ class Pedigree {
   std::vector<Relative> progeny(std::uint32_t parent, bool asSire) {
     std::vector<Relative> out;
     if (parent == 0) return out;
-    auto& rec = links_->rec;
-    rec.SIRENUMB = parent;
-    rec.GDAMNUMB = parent;
-    links_->setRange(asSire ? db::ADPEDIG9::SIRENUMBK : db::ADPEDIG9::GDAMNUMBK, 1);
-    while (links_->next() == Level::Benign) {
-      if ((asSire ? rec.SIRENUMB : rec.GDAMNUMB) != parent) break;
+    for (const auto& rec : range(*links_, asSire ? db::ADPEDIG9::SIRENUMBK : db::ADPEDIG9::GDAMNUMBK, parent))
       out.push_back({rec.ANIMNUMB, rec.SIRENUMB, rec.GDAMNUMB});
-    }
     return out;
   }
 
@@ -60,13 +55,11 @@ class Pedigree {
     auto it = sexes_.find(animal);
     if (it != sexes_.end()) return it->second;
     master_->rec.ANIMNUMB = animal;
-    if (master_->tryFetch(db::ADMAST03::ANIMNUMBK) != Level::Benign)
-      fatalTableError(ctx_, kProcedure, 43, *master_, "Unable to Read Master Animal Record");
+    mustFetch(*master_, db::ADMAST03::ANIMNUMBK, kProcedure, 43, "Unable to Read Master Animal Record");
     Sex s = Sex::Neither;
     if (master_->rec.GENDER != 0) {
       codes_->rec.SCNUMBER = master_->rec.GENDER;
-      if (codes_->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
-        fatalTableError(ctx_, kProcedure, 44, *codes_, "Unable to Read Gender System Code Record");
+      mustFetch(*codes_, db::GDSCDE99::SCNUMBERK, kProcedure, 44, "Unable to Read Gender System Code Record");
       const auto& code = codes_->rec.SYSCODE;
       if (code == "001" || code == "003")
         s = Sex::Female;

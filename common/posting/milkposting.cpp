@@ -9,13 +9,14 @@
 #include <string>
 
 #include "common/errorhandler.h"
-#include "common/transaction.h"
 #include "common/posting/dayyield.h"
 #include "common/posting/postingwindow.h"
 #include "common/tableuse.h"
+#include "common/transaction.h"
 #include "common/utilities.h"
-#include "table/connection.h"
 #include "kvr01.h"
+#include "table/connection.h"
+#include "table/range.h"
 #include "tables/ADATA01A.h"
 #include "tables/ADGRW01A.h"
 #include "tables/ADPRD02A.h"
@@ -142,13 +143,10 @@ std::uint16_t Calc305DayYield(std::uint16_t total, std::uint16_t days, const Dec
 Dec CalcEfficiencyRatio(Context& ctx, std::uint32_t animal, std::uint16_t fatCorrectedMilk, Date calfDate,
                         Date dryDate) {
   Use<db::ADGRW01A> weighings(ctx);
-  auto& rec = weighings->rec;
-  rec.ANIMNUMB = animal;
-  rec.MEASDATE = dryDate != 0 ? dryDate : std::numeric_limits<Date>::max();
-  weighings->setRange(db::ADGRW01A::ANIMNUMBMEASDATEDK, 1);
+  weighings->rec.MEASDATE = dryDate != 0 ? dryDate : std::numeric_limits<Date>::max();
   std::uint64_t sum = 0, count = 0;
-  while (weighings->next() == Level::Benign) {
-    if (rec.ANIMNUMB != animal || rec.MEASDATE < calfDate) break;
+  for (const auto& rec : range(*weighings, db::ADGRW01A::ANIMNUMBMEASDATEDK, animal)) {
+    if (rec.MEASDATE < calfDate) break;
     if (rec.WEIGHT == 0) continue;
     sum += rec.WEIGHT;
     ++count;
@@ -220,8 +218,7 @@ bool postDailyMilkings(Context& ctx, const char* procedure, PostingProgress* pro
 
   herd.rec.HRDNUMB = master.rec.HRDNUMB;
   herd.rec.BRDCODE = master.rec.BRDCODE;
-  if (herd.tryFetch(HDATA01B::HRDNUMBBRDCODEK) != Level::Benign)
-    fatalTableError(ctx, procedure, 2, herd, "Unable to read Herd/Breed Parameters record");
+  mustFetch(herd, HDATA01B::HRDNUMBBRDCODEK, procedure, 2, "Unable to read Herd/Breed Parameters record");
 
   // The window, and the busy cursor for the length of the steps.
   struct Shown {
@@ -243,15 +240,11 @@ bool postDailyMilkings(Context& ctx, const char* procedure, PostingProgress* pro
   if (days) {
     lastDay = *days;
   } else {
-    auto& y = yields->rec;
-    y.ANIMNUMB = animal;
-    y.MEASDATE = std::numeric_limits<Date>::max();
-    y.MILKING = std::numeric_limits<std::uint16_t>::max();
-    yields->setRange(ADPRD03A::ANIMNUMBMEASDATEMILKINGDDK, 1);
-    if (yields->next() != Level::Benign || y.ANIMNUMB != animal || y.CALFDATE != calfDate ||
-        y.MEASDATE < calfDate)
-      return finish();
-    lastDay = toUShort(static_cast<std::int64_t>(y.MEASDATE) - calfDate);
+    yields->rec.MEASDATE = std::numeric_limits<Date>::max();
+    yields->rec.MILKING = std::numeric_limits<std::uint16_t>::max();
+    const auto* y = range(*yields, ADPRD03A::ANIMNUMBMEASDATEMILKINGDDK, animal).first();
+    if (!y || y->CALFDATE != calfDate || y->MEASDATE < calfDate) return finish();
+    lastDay = toUShort(static_cast<std::int64_t>(y->MEASDATE) - calfDate);
   }
 
   progress.stage("Construct a Queue for each day of the Lactation...");
@@ -293,13 +286,8 @@ bool postDailyMilkings(Context& ctx, const char* procedure, PostingProgress* pro
 
   progress.stage("Sum the Test-Day Results...");
   {
-    auto& t = tests->rec;
-    t.ANIMNUMB = animal;
-    t.CALFDATE = calfDate;
-    t.MEASDATE = 0;
-    tests->setRange(db::ADTDRS99::ANIMNUMBCALFMEASDATEK, 2);
-    while (tests->next() == Level::Benign) {
-      if (t.ANIMNUMB != animal || t.CALFDATE != calfDate) break;
+    tests->rec.MEASDATE = 0;
+    for (const auto& t : range(*tests, db::ADTDRS99::ANIMNUMBCALFMEASDATEK, animal, calfDate)) {
       progress.step();
       auto add = [](const Dec& v, int& count, Dec& sum) {
         if (v > Dec(0)) {
@@ -416,13 +404,8 @@ bool postDailyMilkings(Context& ctx, const char* procedure, PostingProgress* pro
       const Dec limit = (lastTotal * Dec(herd.rec.MAXMILKVAR)).divide(Dec(100), 1);
       if ((lastTotal - total.milk).abs() > limit) total.variance = total.milk > lastTotal ? 2 : 1;
     }
-    auto& y = yields->rec;
-    y.ANIMNUMB = animal;
-    y.MEASDATE = date;
-    y.MILKING = 0;
-    yields->setRange(ADPRD03A::ANIMNUMBMEASDATEMILKINGK, 2);
-    while (yields->next() == Level::Benign) {
-      if (y.ANIMNUMB != animal || y.MEASDATE != date) break;
+    yields->rec.MILKING = 0;
+    for (auto& y : range(*yields, ADPRD03A::ANIMNUMBMEASDATEMILKINGK, animal, date)) {
       if (y.CALFDATE != calfDate) continue;
       y.POSTED = 1;
       y.VARIANCE = total.variance;

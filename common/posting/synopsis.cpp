@@ -6,6 +6,7 @@
 
 #include "common/posting/dayyield.h"
 #include "common/tableuse.h"
+#include "table/range.h"
 #include "tables/ADMILK99.h"
 #include "tables/ADPRD02A.h"
 #include "tables/ADPRD03A.h"
@@ -107,12 +108,8 @@ TestDays testDayStrings(FileManager& tests, std::uint32_t animal, Date calfDate,
   TestDays t;
   t.bfatSum = t.protSum = t.lactSum = t.ureaSum = t.citricSum = Dec::fromRaw(0, 2);
   auto& rec = *static_cast<db::ADPRD04A::Record*>(tests.buffer());
-  rec.ANIMNUMB = animal;
-  rec.CALFDATE = calfDate;
   rec.MEASDATE = 0;
-  tests.setRange(db::ADPRD04A::ANIMNUMBCALFMEASDATEK, 2);
-  while (tests.next() == Level::Benign) {
-    if (rec.ANIMNUMB != animal || rec.CALFDATE != calfDate) break;
+  for ([[maybe_unused]] FileManager& row : range(tests, db::ADPRD04A::ANIMNUMBCALFMEASDATEK, animal, calfDate)) {
     const std::int64_t dim = static_cast<std::int64_t>(rec.MEASDATE) - calfDate;
     if (dim < 0 || dim > kMaxDaysInMilk) break;
     if (t.tests == kMaxTestDays) break;

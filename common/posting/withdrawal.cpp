@@ -7,6 +7,8 @@
 
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
+#include "common/transaction.h"
+#include "table/range.h"
 #include "tables/ADMAST99.h"
 #include "tables/ADMED01A.h"
 #include "tables/ADMED01B.h"
@@ -96,22 +98,17 @@ Flags treatmentQuarters(Context& ctx, const db::ADMED01A::Record& incident, cons
   if (incident.AHNUMBER != 0) {
     Use<db::GUAHAC99> activities(ctx);
     activities->rec.AHNUMBER = incident.AHNUMBER;
-    if (activities->tryFetch(db::GUAHAC99::AHNUMBERK) != Level::Benign)
-      fatalTableError(ctx, kProcedure, 9, *activities, "Unable to Read Animal Health Activity record (" + ident + ")");
+    mustFetch(*activities, db::GUAHAC99::AHNUMBERK, kProcedure, 9,
+              "Unable to Read Animal Health Activity record (" + ident + ")");
     if (activities->rec.AHACODE != 0) {
       Use<db::GDSCDE99> codes(ctx);
       codes->rec.SCNUMBER = activities->rec.AHACODE;
-      if (codes->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
-        fatalTableError(ctx, kProcedure, 10, *codes,
-                        "Unable to Read Animal Health Activity Category System Code record (" + ident + ")");
+      mustFetch(*codes, db::GDSCDE99::SCNUMBERK, kProcedure, 10,
+                "Unable to Read Animal Health Activity Category System Code record (" + ident + ")");
       if (codes->rec.SYSCODE == "MAS") {
         Use<db::ADMED01C> mastitis(ctx);
-        mastitis->rec.AILNUMB = incident.AILNUMB;
         mastitis->rec.MASTDATE = treatment.TREATDATE;
-        mastitis->setRange(db::ADMED01C::AILNUMBMASTDATEK, 1);
-        while (mastitis->next() == Level::Benign) {
-          const auto& m = mastitis->rec;
-          if (m.AILNUMB != incident.AILNUMB) break;
+        for (const auto& m : range(*mastitis, db::ADMED01C::AILNUMBMASTDATEK, incident.AILNUMB)) {
           if (m.MASTDATE < treatment.TREATDATE) continue;
           if (m.RFQSTATUS == "M") q[0] = 1;
           if (m.RHQSTATUS == "M") q[1] = 1;
@@ -124,8 +121,8 @@ Flags treatmentQuarters(Context& ctx, const db::ADMED01A::Record& incident, cons
   if (!any(q) && treatment.TREATLOC != 0) {
     Use<db::GDSCDE99> codes(ctx);
     codes->rec.SCNUMBER = treatment.TREATLOC;
-    if (codes->tryFetch(db::GDSCDE99::SCNUMBERK) != Level::Benign)
-      fatalTableError(ctx, kProcedure, 11, *codes, "Unable to Read Treatment Location System Code record (" + ident + ")");
+    mustFetch(*codes, db::GDSCDE99::SCNUMBERK, kProcedure, 11,
+              "Unable to Read Treatment Location System Code record (" + ident + ")");
     static const char* const kLocations[15] = {"1",   "2",   "3",   "4",   "12",  "13",  "14", "23",
                                                "24",  "34",  "123", "124", "134", "234", "1234"};
     const std::string code(codes->rec.SYSCODE.view());
@@ -150,17 +147,16 @@ std::uint8_t GetMilkWithdrawalStatus(Context& ctx, std::uint32_t animal, std::ui
 
   Use<db::ADMAST99> master(ctx);
   master->rec.ANIMNUMB = animal;
-  if (master->tryFetch(db::ADMAST99::ANIMNUMBK) != Level::Benign)
-    fatalTableError(ctx, kProcedure, 3, *master,
-                    "Unable to Read Master Animal record (animal number " + std::to_string(animal) + ")");
+  mustFetch(*master, db::ADMAST99::ANIMNUMBK, kProcedure, 3,
+            "Unable to Read Master Animal record (animal number " + std::to_string(animal) + ")");
   const db::ADMAST99::Record cow = master->rec;
   const std::string ident = identity(cow);
 
   Use<db::HDHBRB99> herdBreed(ctx);
   herdBreed->rec.HRDNUMB = cow.HRDNUMB;
   herdBreed->rec.BRDCODE = cow.BRDCODE;
-  if (herdBreed->tryFetch(db::HDHBRB99::HRDNUMBBRDCODEK) != Level::Benign)
-    fatalTableError(ctx, kProcedure, 4, *herdBreed, "Unable to Read Herd/Breed Parameter record (" + ident + ")");
+  mustFetch(*herdBreed, db::HDHBRB99::HRDNUMBBRDCODEK, kProcedure, 4,
+            "Unable to Read Herd/Breed Parameter record (" + ident + ")");
   const std::uint16_t colostrumDays = herdBreed->rec.MINLACTLEN;
 
   const Schedule schedule(milkings, milkingTimes);
@@ -192,21 +188,15 @@ std::uint8_t GetMilkWithdrawalStatus(Context& ctx, std::uint32_t animal, std::ui
   // Every treatment of the animal whose withdrawal reaches the day, whatever
   // the date and lactation of its incident.
   Use<db::ADMED01A> incidents(ctx);
-  incidents->rec.ANIMNUMB = animal;
   incidents->rec.LACTNUMB = 0;
   incidents->rec.AILDATE = 0;
-  incidents->setRange(db::ADMED01A::ANIMLACTNUMBAILDATEK, 1);
-  while (incidents->next() == Level::Benign) {
-    if (incidents->rec.ANIMNUMB != animal) break;
-    const db::ADMED01A::Record incident = incidents->rec;
+  for (const auto& read : range(*incidents, db::ADMED01A::ANIMLACTNUMBAILDATEK, animal)) {
+    const db::ADMED01A::Record incident = read;
     Use<db::ADMED01B> treatments(ctx);
-    treatments->rec.AILNUMB = incident.AILNUMB;
     treatments->rec.TREATDATE = 0;
     treatments->rec.TREATTIME = 0;
-    treatments->setRange(db::ADMED01B::AILNUMBTREATDATETIMEK, 1);
-    while (treatments->next() == Level::Benign) {
-      const db::ADMED01B::Record t = treatments->rec;
-      if (t.AILNUMB != incident.AILNUMB) break;
+    for (const auto& treatment : range(*treatments, db::ADMED01B::AILNUMBTREATDATETIMEK, incident.AILNUMB)) {
+      const db::ADMED01B::Record t = treatment;
       if (t.MLKWDRAW == 0 || t.TREATDATE == 0) continue;
       auto quartersOf = [&] { return treatmentQuarters(ctx, incident, t, ident); };
       if (t.MLKWCATEG == "M") {

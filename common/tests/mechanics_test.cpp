@@ -16,6 +16,13 @@ using kvr::db::GDATA01A;
 using kvr::db::GDATA02A;
 using kvr::db::GDERRLOG;
 
+// A range read and the numbers of the records it should give.
+struct RangeCase {
+  const char* name;
+  std::function<std::vector<int>()> read;
+  std::vector<int> expected;
+};
+
 class Mechanics : public CommonTest {
  protected:
   void SetUp() override {
@@ -163,12 +170,7 @@ TEST_F(Mechanics, ARangeReadsExactlyTheRecordsOfItsFixedKeyValues) {
     for (auto& c : r) n.push_back(c.SCNUMBER);
     return n;
   };
-  struct Case {
-    const char* name;
-    std::function<std::vector<int>()> read;
-    std::vector<int> expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<RangeCase> cases = {
       {"one component", [&] { codes.clearBuffer(); return numbers(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "GENC")); },
        {1, 2, 3}},
       {"two components",
@@ -204,6 +206,82 @@ TEST_F(Mechanics, ARangeReadsExactlyTheRecordsOfItsFixedKeyValues) {
   }
   codes.clearBuffer();
   for (auto& c : range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "COLC")) EXPECT_EQ(c.SCDESCRIP, "Colour");
+  codes.close();
+}
+
+TEST_F(Mechanics, AnUntypedRangeReadsTheSameRecordsThroughItsFileManager) {
+  auto& codes = ctx->access<GDATA02A>();
+  ASSERT_EQ(codes.open(), Level::Benign);
+  FileManager& untyped = codes;
+  const int number = GDATA02A::def().baseTable().fieldIndex("SCNUMBER");
+  auto numbers = [&](auto&& r) {
+    std::vector<int> n;
+    for (FileManager& c : r) {
+      EXPECT_EQ(&c, &untyped);
+      n.push_back(std::stoi(c.fieldText(number)));
+    }
+    return n;
+  };
+  const std::vector<RangeCase> cases = {
+      {"one component",
+       [&] {
+         untyped.clearBuffer();
+         return numbers(range(untyped, GDATA02A::CATEGORYBREEDSYSCODEK, "GENC"));
+       },
+       {1, 2, 3}},
+      {"two components",
+       [&] {
+         untyped.clearBuffer();
+         return numbers(range(untyped, GDATA02A::CATEGORYBREEDSYSCODEK, "COLC", "000"));
+       },
+       {4, 5}},
+      {"a whole number", [&] { return numbers(range(untyped, GDATA02A::SCNUMBERK, 2)); }, {2}},
+      {"no such value",
+       [&] {
+         untyped.clearBuffer();
+         return numbers(range(untyped, GDATA02A::CATEGORYBREEDSYSCODEK, "XXXX"));
+       },
+       {}},
+      {"a value too long for its field",
+       [&] {
+         untyped.clearBuffer();
+         return numbers(range(untyped, GDATA02A::CATEGORYBREEDSYSCODEK, "GENCX"));
+       },
+       {}},
+      {"every record in key order, whatever the buffer holds",
+       [&] {
+         codes.rec.SCNUMBER = 4;
+         return numbers(inOrder(untyped, GDATA02A::SCNUMBERK));
+       },
+       {1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.read(), c.expected) << c.name;
+  codes.close();
+}
+
+TEST_F(Mechanics, TheFirstRecordOfARangeIsReadAloneOrMissing) {
+  auto& codes = ctx->access<GDATA02A>();
+  ASSERT_EQ(codes.open(), Level::Benign);
+  codes.clearBuffer();
+  codes.rec.SYSCODE = "002";
+  const auto* c = range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "COLC", "000").first();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->SCNUMBER, 5);
+  codes.clearBuffer();
+  codes.rec.SYSCODE = "003";  // past the last of the range
+  EXPECT_EQ(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "COLC", "000").first(), nullptr);
+  EXPECT_EQ(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "GENCX").first(), nullptr);
+  FileManager& untyped = codes;
+  codes.rec.SCNUMBER = 3;
+  FileManager* f = range(untyped, GDATA02A::SCNUMBERK, 3).first();
+  ASSERT_EQ(f, &untyped);
+  EXPECT_EQ(codes.rec.SYSCODE, "001");
+  EXPECT_EQ(codes.rec.BRDCODE, "HST");
+  // Typed, every record from the first.
+  std::vector<int> all;
+  codes.rec.SCNUMBER = 5;
+  for (auto& r : inOrder(codes, GDATA02A::SCNUMBERK)) all.push_back(r.SCNUMBER);
+  EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 5}));
   codes.close();
 }
 

@@ -12,6 +12,16 @@
 // cannot hold matches no record. The loop ends at the range's end or at the
 // first read that fails; the file manager is the caller's, so the body may
 // update or delete the record it was given.
+//
+// Over an untyped file manager the body gets the file manager itself:
+//
+//   for (FileManager& t : kvr::range(tests, ADPRD04A::ANIMNUMBCALFMEASDATEK, animal, calfDate)) ...
+//
+// first() reads only the first record of the range (nullptr when there is
+// none), and inOrder(files, key) reads every record in the key's order:
+//
+//   if (const auto* w = kvr::range(weights, ADWGHT99::ANIMNUMBMEASDATEDK, animal).first()) ...
+//   for (auto& ration : kvr::inOrder(rations, GUSER17AZ::FRATNUMBK)) ...
 #pragma once
 
 #include <cstring>
@@ -23,21 +33,26 @@
 
 namespace kvr {
 
-template <class T>
-class Range {
+// The records of a range over a typed file manager (Access<T>, yielding its
+// record) or an untyped one (FileManager, yielding the file manager, whose
+// buffer holds the record).
+template <class F>
+class KeyRange {
  public:
-  using Record = typename T::Record;
+  enum class Start { Range, All, Empty };
 
-  // The first `fixedParts` components of `key` are those in the buffer.
-  Range(Access<T>& files, int key, int fixedParts, bool empty = false) : files_(files), empty_(empty) {
-    if (!empty_) files_.setRange(key, fixedParts);
+  // Range: the first `fixedParts` components of `key` are those in the
+  // buffer; All: every record in the key's order from the first; Empty: none.
+  KeyRange(F& files, int key, int fixedParts, Start start) : files_(files), empty_(start == Start::Empty) {
+    if (start == Start::Range) files_.setRange(key, fixedParts);
+    if (start == Start::All) files_.set(key);
   }
 
   class iterator {
    public:
-    iterator(Access<T>* files, bool atEnd) : files_(files), atEnd_(atEnd) {}
-    Record& operator*() const { return files_->rec; }
-    Record* operator->() const { return &files_->rec; }
+    iterator(F* files, bool atEnd) : files_(files), atEnd_(atEnd) {}
+    auto& operator*() const { return record(*files_); }
+    auto* operator->() const { return &record(*files_); }
     iterator& operator++() {
       atEnd_ = files_->next() != Level::Benign;
       return *this;
@@ -46,7 +61,7 @@ class Range {
     bool operator!=(const iterator& other) const { return atEnd_ != other.atEnd_; }
 
    private:
-    Access<T>* files_;
+    F* files_;
     bool atEnd_;
   };
 
@@ -54,10 +69,25 @@ class Range {
   iterator begin() { return iterator(&files_, empty_ || files_.next() != Level::Benign); }
   iterator end() { return iterator(&files_, true); }
 
+  // The first record of the range, or nullptr when it has none.
+  auto* first() {
+    iterator it = begin();
+    return it == end() ? nullptr : &*it;
+  }
+
  private:
-  Access<T>& files_;
+  template <class R>
+  static typename R::Record& record(Access<R>& files) {
+    return files.rec;
+  }
+  static FileManager& record(FileManager& files) { return files; }
+
+  F& files_;
   bool empty_;
 };
+
+template <class T>
+using Range = KeyRange<Access<T>>;
 
 namespace rangedetail {
 
@@ -77,25 +107,48 @@ bool store(FileManager& files, const FieldDef& field, const V& value) {
   }
 }
 
-}  // namespace rangedetail
-
-// The records whose first key components equal `fixed...`, in key order.
-template <class T, class... V>
-Range<T> range(Access<T>& files, int key, const V&... fixed) {
+template <class F, class... V>
+KeyRange<F> make(F& files, int key, const V&... fixed) {
   const TableDef& table = files.base();
   const KeyDef& k = table.keys[key];
   bool fits = sizeof...(V) <= k.partCount;
   int part = 0;
   if (fits) {
-    ((fits = fits && rangedetail::store(files, table.fields[k.parts[part++].field], fixed)), ...);
+    ((fits = fits && store(files, table.fields[k.parts[part++].field], fixed)), ...);
   }
-  return Range<T>(files, key, static_cast<int>(sizeof...(V)), !fits);
+  return KeyRange<F>(files, key, static_cast<int>(sizeof...(V)),
+                     fits ? KeyRange<F>::Start::Range : KeyRange<F>::Start::Empty);
+}
+
+}  // namespace rangedetail
+
+// The records whose first key components equal `fixed...`, in key order.
+template <class T, class... V>
+Range<T> range(Access<T>& files, int key, const V&... fixed) {
+  return rangedetail::make(files, key, fixed...);
+}
+
+// The same over an untyped file manager: the loop body gets the file manager,
+// its buffer holding the record.
+template <class... V>
+KeyRange<FileManager> range(FileManager& files, int key, const V&... fixed) {
+  return rangedetail::make(files, key, fixed...);
 }
 
 // The same over the context's file manager of the table.
 template <class T, class... V>
 Range<T> range(Context& ctx, int key, const V&... fixed) {
   return range(ctx.access<T>(), key, fixed...);
+}
+
+// Every record of the table in the order of `key` (-1: the file's order),
+// from the first, whatever the buffer holds.
+template <class T>
+Range<T> inOrder(Access<T>& files, int key) {
+  return Range<T>(files, key, 0, Range<T>::Start::All);
+}
+inline KeyRange<FileManager> inOrder(FileManager& files, int key) {
+  return KeyRange<FileManager>(files, key, 0, KeyRange<FileManager>::Start::All);
 }
 
 }  // namespace kvr
