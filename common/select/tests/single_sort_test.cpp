@@ -218,7 +218,7 @@ TEST_F(SingleSortTest, TheEquipmentListHasNoSortHeader) {
 }
 
 TEST_F(SingleSortTest, EachListOfAHerdWindowHasASortHeaderOfItsOwn) {
-  whenOpen<SelHerdWindow>([&](SelHerdWindow& w) {
+  whenOpen<ui::LinkedSelectList>([&](ui::LinkedSelectList& w) {
     DetailList& breeds = w.detail();
     clickHeading(breeds, 0);
     EXPECT_EQ(shown(breeds, 0), QStringList({"AYR", "HST", "JSE"}));
@@ -246,7 +246,7 @@ TEST_F(SingleSortTest, EachListOfAHerdWindowHasASortHeaderOfItsOwn) {
   EXPECT_EQ(setting("SelHerd", "SortHeader"), "");
 
   // Opened again, the breeds come in the kept order.
-  whenOpen<SelHerdWindow>([&](SelHerdWindow& w) {
+  whenOpen<ui::LinkedSelectList>([&](ui::LinkedSelectList& w) {
     EXPECT_EQ(shown(w.detail(), 0), QStringList({"JSE", "HST", "AYR"}));
     w.cancelButton()->click();
   });
@@ -268,7 +268,7 @@ TEST_F(SingleSortTest, AnOperatorsResponsibilitiesComeInCodeOrderAndTypingStepsO
       r.HOPRNUMB = 1;
       r.RESPCODE = resp;
     });
-  SelHerdOperatorWindow w(*ctx);
+  ui::LinkedSelectList w(*ctx, decl::SelHerdOperator);
   ctx->globalRequest = ui::SelectRecord;
   ASSERT_TRUE(show(w));
   DetailList& duties = w.detail();
