@@ -251,6 +251,15 @@ TEST_F(SingleSortTest, EachListOfAHerdWindowHasASortHeaderOfItsOwn) {
     w.cancelButton()->click();
   });
   EXPECT_FALSE(SelHerd(*ctx));
+
+  // A kept sort that does not fit the second list is passed over.
+  ui::writeSetting("SelHerd", "SortHeader2", "7D");
+  whenOpen<ui::LinkedSelectList>([&](ui::LinkedSelectList& w) {
+    EXPECT_TRUE(w.detailHeadingSort().empty());
+    EXPECT_EQ(shown(w.detail(), 0), QStringList({"AYR", "HST", "JSE"}));
+    w.cancelButton()->click();
+  });
+  EXPECT_FALSE(SelHerd(*ctx));
 }
 
 TEST_F(SingleSortTest, AnOperatorsResponsibilitiesComeInCodeOrderAndTypingStepsOnTheOperator) {
