@@ -101,21 +101,28 @@ bool storeAnimalFilter(Context& ctx, std::string_view procedure, std::string_vie
 
 // ---- the window ----------------------------------------------------------------------------
 
+namespace decl {
+
+const ui::SelectListDecl SelAnimals{
+    .procedure = "SelAnimals",
+    .table = &db::ADMAST99::def(),
+    .title = "Select an Animal record",
+    .tabs = {{"Identity &Number", db::ADMAST99::IDENNUMBK, Locator::Entry, db::ADMAST99::F_IDENNUMB,
+              "Find by Identity Number .:"},
+             {"&Animals Name", db::ADMAST99::NAMENAMEEXTK, Locator::Entry, db::ADMAST99::F_NAME, "Find by Name .:"},
+             {"Category", db::ADMAST99::CATEGORYK, Locator::Entry, db::ADMAST99::F_CATEGORY, "Find by Category .:"},
+             {"Rating", db::ADMAST99::CLSRATINGK, Locator::Entry, db::ADMAST99::F_CLSRATING,
+              "Find by Classification Rating .:"}},
+    .columns = {{"Hrd", db::ADMAST99::F_HRDNUMB, "@n6"}, {"Identity Number", db::ADMAST99::F_IDENNUMB, "@s14"},
+                {"Name", db::ADMAST99::F_NAME, "@s30"}, {"Birth Date", db::ADMAST99::F_BRTDATE, "@d06B"},
+                {"Cat", db::ADMAST99::F_CATEGORY, "@s4"}, {"Rating", db::ADMAST99::F_CLSRATING, "@s6"}},
+    .tip = "Browsing Master Animal Records",
+};
+
+}  // namespace decl
+
 SelAnimalsWindow::SelAnimalsWindow(Context& ctx, std::string_view listType)
-    : SelectList(ctx, "SelAnimals", db::ADMAST99::def()), type_(rtrim(listType)) {
-  using A = db::ADMAST99;
-  setWindowTitle("Select an Animal record");
-  addTab("Identity &Number", A::IDENNUMBK, Locator::Entry, A::F_IDENNUMB, "Find by Identity Number .:");
-  addTab("&Animals Name", A::NAMENAMEEXTK, Locator::Entry, A::F_NAME, "Find by Name .:");
-  addTab("Category", A::CATEGORYK, Locator::Entry, A::F_CATEGORY, "Find by Category .:");
-  addTab("Rating", A::CLSRATINGK, Locator::Entry, A::F_CLSRATING, "Find by Classification Rating .:");
-  addColumn("Hrd", A::F_HRDNUMB, "@n6");
-  addColumn("Identity Number", A::F_IDENNUMB, "@s14");
-  addColumn("Name", A::F_NAME, "@s30");
-  addColumn("Birth Date", A::F_BRTDATE, "@d06B");
-  addColumn("Cat", A::F_CATEGORY, "@s4");
-  addColumn("Rating", A::F_CLSRATING, "@s6");
-  list().setToolTip("Browsing Master Animal Records");
+    : SelectList(ctx, decl::SelAnimals), type_(rtrim(listType)) {
   filterBtn_ = new QPushButton("Set Filter", this);
   filterBtn_->setToolTip("Filter the Master Animal records");
   filterBtn_->setIcon(ui::icon("Filter.Ico"));

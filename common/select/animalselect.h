@@ -28,7 +28,7 @@
 #include "common/select/animalfilter.h"
 #include "table/table.h"
 #include "tables/ADATA01A.h"
-#include "ui/selectlist.h"
+#include "ui/declare.h"
 
 namespace kvr::common {
 
@@ -44,6 +44,12 @@ bool storeAnimalFilter(Context& ctx, std::string_view procedure, std::string_vie
 // The login the stored filters are kept under: the run's login, upper-cased.
 std::string filterLogin();
 
+namespace decl {
+extern const ui::SelectListDecl SelAnimals;
+}  // namespace decl
+
+// The list with its filter: the "Set Filter" button, the stored filter of
+// the list type, the filter's conditions on each tab's order.
 class SelAnimalsWindow : public ui::SelectList {
  public:
   SelAnimalsWindow(Context& ctx, std::string_view listType);

@@ -10,6 +10,7 @@
 #include "common/select/animalselect.h"
 #include "common/select/selectbase.h"
 #include "common/tableuse.h"
+#include "table/range.h"
 #include "tables/ADMAST99.h"
 #include "ui/qtext.h"
 
@@ -194,11 +195,9 @@ bool SelAttentionListFiltersWindow::identityAccepted() {
     // The first animal with the identity number in the key's order.
     Use<db::ADMAST99> a(context());
     a->clearBuffer();
-    a.rec().IDENNUMB = iden_;
-    a->setRange(db::ADMAST99::IDENNUMBK, 1);
-    if (a->next() == Level::Benign) {
-      animal_ = a.rec().ANIMNUMB;
-      animalName_ = a.rec().NAME;
+    for (const auto& found : range(*a, db::ADMAST99::IDENNUMBK, iden_.view())) {
+      animal_ = found.ANIMNUMB;
+      animalName_ = found.NAME;
       return true;
     }
   }

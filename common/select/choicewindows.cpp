@@ -32,10 +32,7 @@ OptionChoiceWindow::OptionChoiceWindow(Context& ctx, std::string procedure, cons
   beginGroup(groupTitle);
   options_ = &addOption(QString(), ui::Binding::var(value_), choices);
   endGroup();
-  okButton()->setText("  Ne&xt");
-  okButton()->setToolTip("Close the Sire Recommendation Type Selection Window");
-  okButton()->setIcon(QIcon());
-  cancelButton()->hide();
+  onlyGoOn(*this, "  Ne&xt", "Close the Sire Recommendation Type Selection Window");
 }
 
 std::uint8_t SelSireRecommendationAgent(Context& ctx) {
@@ -136,37 +133,37 @@ void addWorkRow(Context& c, std::string_view procedure, std::uint16_t number, Ac
 
 }  // namespace
 
-SelMortalityReasonWindow::SelMortalityReasonWindow(Context& ctx)
-    : LinkedSelectList(ctx, "SelMortalityReason", db::WRKTAB05::def(), db::WRKTAB06::def(), "Tab 2") {
-  using C = db::WRKTAB05;
-  using R = db::WRKTAB06;
-  setWindowTitle("Select Mortality Reason record");
-  selectButton()->setToolTip("Select the Highlighted Mortality Category/Reason record");
-  addTab("Tab 1", C::MOCCCODEK, Locator::Incremental, C::F_MOCCCODE);
-  group("Mortality Category");
-  addColumn("Cat", C::F_MOCCCODE, "@s3");
-  addColumn("Description", C::F_MOCCDESC, "@s68");
-  group("");
-  // The category number, hidden; the last column, so that the highlight
-  // (which starts in the first column) stays in a column the arrow keys move.
-  list().setColumnHidden(addColumn(QString(), C::F_TABNUMB, "@n10"), true);
-  list().setToolTip("Browsing Mortality Category Records");
+namespace decl {
 
-  useHeadingSorts();
-  DetailList& d = detail();
-  d.setOrder(R::TABNUMBMORCCODEK, 1, [this](FileManager& f) { f.setFieldText(R::F_TABNUMB, std::to_string(link())); });
-  d.group("Mortality Reason");
-  d.setLocatorColumn(d.addColumn("Code", R::F_MORCCODE, "@s3"));
-  d.addColumn("Description", R::F_MORCDESC, "@s68");
-  d.group("");
-  d.setColumnHidden(d.addColumn(QString(), R::F_MORCNUMB, "@n5"), true);
-  d.setToolTip("Browsing Mortality Reason Records");
-}
+// The category number is the last column of each list, hidden, so that the
+// highlight (which starts in the first column) stays in a column the arrow
+// keys move.
+const ui::SelectListDecl SelMortalityReason{
+    .procedure = "SelMortalityReason",
+    .table = &db::WRKTAB05::def(),
+    .title = "Select Mortality Reason record",
+    .tabs = {{"Tab 1", db::WRKTAB05::MOCCCODEK, Locator::Incremental, db::WRKTAB05::F_MOCCCODE}},
+    .columns = {{"Cat", db::WRKTAB05::F_MOCCCODE, "@s3"}, {"Description", db::WRKTAB05::F_MOCCDESC, "@s68"},
+                {QString(), db::WRKTAB05::F_TABNUMB, "@n10", true}},
+    .groups = {{"Mortality Category", 0, 2}},
+    .tip = "Browsing Mortality Category Records",
+    .selectTip = "Select the Highlighted Mortality Category/Reason record",
+    .detail = ui::DetailDecl{
+        .table = &db::WRKTAB06::def(),
+        .key = db::WRKTAB06::TABNUMBMORCCODEK,
+        .linkField = db::WRKTAB06::F_TABNUMB,
+        .link = db::WRKTAB05::F_TABNUMB,
+        .columns = {{"Code", db::WRKTAB06::F_MORCCODE, "@s3"}, {"Description", db::WRKTAB06::F_MORCDESC, "@s68"},
+                    {QString(), db::WRKTAB06::F_MORCNUMB, "@n5", true}},
+        .groups = {{"Mortality Reason", 0, 2}},
+        .locatorColumn = 0,
+        .tip = "Browsing Mortality Reason Records",
+    },
+};
 
-std::int64_t SelMortalityReasonWindow::linkOf(const FileManager::Saved& row) const {
-  if (row.buffer.empty()) return 0;
-  return reinterpret_cast<const db::WRKTAB05::Record*>(row.buffer.data())->TABNUMB;
-}
+}  // namespace decl
+
+SelMortalityReasonWindow::SelMortalityReasonWindow(Context& ctx) : LinkedSelectList(ctx, decl::SelMortalityReason) {}
 
 bool SelMortalityReasonWindow::fill() {
   Context& c = context();

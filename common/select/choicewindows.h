@@ -58,7 +58,11 @@ class SelPPERecheckDaysWindow : public ui::Dialog {
 // category's code), both copied into the work tables WRKTAB05 and WRKTAB06
 // while the window is open. The column headings of both lists sort them, each
 // list's sort kept in the settings under the procedure name.
-class SelMortalityReasonWindow : public LinkedSelectList {
+namespace decl {
+extern const ui::SelectListDecl SelMortalityReason;
+}  // namespace decl
+
+class SelMortalityReasonWindow : public ui::LinkedSelectList {
  public:
   explicit SelMortalityReasonWindow(Context& ctx);
   std::uint16_t category() const { return category_; }
@@ -67,7 +71,6 @@ class SelMortalityReasonWindow : public LinkedSelectList {
  protected:
   bool opening() override;
   bool closing(int response) override;
-  std::int64_t linkOf(const FileManager::Saved& row) const override;
 
  private:
   bool fill();

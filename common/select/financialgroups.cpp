@@ -14,6 +14,7 @@
 #include "common/select/selectbase.h"
 #include "common/tableuse.h"
 #include "core/text.h"
+#include "table/range.h"
 #include "tables/HDATA06D.h"
 #include "tables/HDATA07D.h"
 #include "tables/HDGRTF99.h"
@@ -49,11 +50,9 @@ std::vector<FinancialGroup> storedGroups(Context& ctx, const char* marker) {
   Use<T> cats(ctx);
   Use<G> groups(ctx);
   cats->clearBuffer();
-  cats.rec().MODGRPCAT = marker;
-  cats->setRange(T::MODGRPCATK, 1);
-  while (cats->next() == Level::Benign) {
+  for (const auto& c : range(*cats, T::MODGRPCATK, marker)) {
     groups->clearBuffer();
-    groups.rec().GROUPNUMB = cats.rec().GROUPNUMB;
+    groups.rec().GROUPNUMB = c.GROUPNUMB;
     if (groups->tryFetch(G::GROUPNUMBK) != Level::Benign) continue;  // the group is gone
     out.push_back({groups.rec().GROUPNUMB, groups.rec().GROUPCODE.str(), groups.rec().GROUPDESC.str()});
   }
@@ -125,10 +124,7 @@ ViewSelectedFinancialGroupsWindow::ViewSelectedFinancialGroupsWindow(
     takeFormRow(form, box);
     main_->insertWidget(main_->indexOf(tabs_) + 1, box);
   }
-  okButton()->setText("&Next");
-  okButton()->setToolTip(QString());
-  okButton()->setIcon(QIcon());
-  cancelButton()->hide();
+  onlyGoOn(*this, "&Next", QString());
 }
 
 QString ViewSelectedFinancialGroupsWindow::countText(int kind) const { return counts_[kind]; }

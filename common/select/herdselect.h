@@ -31,89 +31,22 @@
 #include "tables/HDATA01B.h"
 #include "ui/selectlist.h"
 
-class QTabWidget;
-
 namespace kvr::common {
 
-// A selection list with a second, linked list under it: the rows related to
-// the highlighted row of the first list. Only the first list is chosen from;
-// on completion both lists' highlighted rows are in the record buffers.
-//
-// The column headings of the first list sort it as on any list; those of the
-// second list sort it too when the window asks for it (useHeadingSorts), with
-// the sort kept in the procedure's settings under "SortHeader2".
-class LinkedSelectList : public ui::SelectList {
- public:
-  LinkedSelectList(Context& ctx, std::string procedure, const TableDef& primary, const TableDef& detail,
-                   const QString& detailTab);
-  DetailList& detail() { return *detail_; }
-  // The heading sort of the second list, as setHeadingSort() of a list.
-  void setDetailHeadingSort(std::vector<ui::SortColumn> sort);
-  const std::vector<ui::SortColumn>& detailHeadingSort() const { return detail_->browseModel().headingSort(); }
-
- protected:
-  // The column headings of the second list sort it; `orderColumn` (a column
-  // of the second list, -1 none) orders its rows after its key while no
-  // heading sort is in force.
-  void useHeadingSorts(int orderColumn = -1);
-  // The locator of the second list: `kind` on the first heading-sorted
-  // column while a heading sort is in force; otherwise, with `field` (of its
-  // table), `kind` on that field, else its own locator column.
-  void setDetailLocator(ui::Locator kind, int field = -1);
-
-  void opened() override;
-  bool opening() override;
-  bool closing(int response) override;
-  void rowChanged(int row) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  // The link value of the first list's row (the herd or operator number).
-  virtual std::int64_t linkOf(const FileManager::Saved& row) const = 0;
-  std::int64_t link() const { return link_; }
-  // Whether the focus goes back to the first list after the second reloads.
-  bool refocus_ = false;
-
- private:
-  void detailHeadingClicked(int column, Qt::KeyboardModifiers modifiers);
-  void applyDetailSort(std::vector<ui::SortColumn> sort);
-  void detailTyped(QKeyEvent* event);
-  int detailSourceRow(int row) const;
-  DetailList* detail_ = nullptr;
-  QTabWidget* detailTabs_ = nullptr;
-  bool detailSorts_ = false;
-  int detailOrder_ = -1;
-  ui::Locator detailLocator_ = ui::Locator::Incremental;
-  int detailField_ = -1;
-  QString detailSearch_;
-  std::int64_t link_ = 0;
-};
-
-class SelHerdWindow : public LinkedSelectList {
- public:
-  explicit SelHerdWindow(Context& ctx);
-
- protected:
-  std::int64_t linkOf(const FileManager::Saved& row) const override;
-};
-
-class SelHerdOperatorWindow : public LinkedSelectList {
- public:
-  explicit SelHerdOperatorWindow(Context& ctx);
-
- protected:
-  std::int64_t linkOf(const FileManager::Saved& row) const override;
-};
-
-// Each plain list, under its procedure's name (scopes: the herd, the sire,
-// the animal and lactation, as texts).
+// Each list, under its procedure's name (scopes: the herd, the sire, the
+// animal and lactation, as texts). SelHerd and SelHerdOperator are two-list
+// windows (ui::LinkedSelectList): the herd's breeds, the operator's
+// responsibilities.
 namespace decl {
-extern const ui::SelectListDecl SelHerdBreed, SelCowFamily, SelSemenSupplier, SelMating, SelCalving;
+extern const ui::SelectListDecl SelHerd, SelHerdOperator, SelHerdBreed, SelCowFamily, SelSemenSupplier,
+    SelFlaskCanister, SelMating, SelCalving;
 }  // namespace decl
 
-// The semen stock of one sire, with the sire's identity and straw details
-// above the list (read once when the window opens).
+// The semen stock of one sire (the scope), with the sire's identity and
+// straw details above the list (read once when the window opens).
 class SelFlaskCanisterWindow : public ui::SelectList {
  public:
-  SelFlaskCanisterWindow(Context& ctx, std::uint32_t sire);
+  SelFlaskCanisterWindow(Context& ctx, const ui::SelectListDecl& decl, const ui::Scope& scope);
   QLineEdit* sireIdentity() const { return sireIden_; }
   QLineEdit* strawIdentity() const { return strawIden_; }
   QLineEdit* strawColour() const { return strawColour_; }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/transaction.h"
 #include "core/text.h"
 #include "table/fieldio.h"
 #include "ui/dialog.h"
@@ -26,6 +27,11 @@ bool haltGuard(const std::function<void()>& work) {
   } catch (const ProgramHalted&) {
     return false;
   }
+}
+
+bool fetched(FileManager& files, int key, std::string_view procedure, std::uint16_t number,
+             std::string_view message) {
+  return haltGuard([&] { mustFetch(files, key, procedure, number, message); });
 }
 
 bool sameText(std::string_view a, std::string_view b) { return rtrimView(a) == rtrimView(b); }
@@ -131,6 +137,13 @@ QPushButton* addFilterButtons(ui::Dialog& w, const QString& filterTip, const QSt
   w.okButton()->setIcon(ui::icon("Filter.Ico"));
   w.cancelButton()->setToolTip(cancelTip);
   return e;
+}
+
+void onlyGoOn(ui::Dialog& w, const QString& text, const QString& tip) {
+  w.okButton()->setText(text);
+  w.okButton()->setToolTip(tip);
+  w.okButton()->setIcon(QIcon());
+  w.cancelButton()->hide();
 }
 
 }  // namespace kvr::common

@@ -6,6 +6,7 @@
 
 #include <QTableView>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,19 +33,15 @@ class Dialog;
 
 namespace kvr::common {
 
-// Runs selection window W (made from the context and the scope given) with
-// the select request in the caller's context: the chosen record of table T,
-// or nothing (see ui::chosen).
-template <class T, class W, class... Scope>
-std::optional<typename T::Record> selectRecord(Context& ctx, Scope&&... scope) {
-  W window(ctx, std::forward<Scope>(scope)...);
-  return ui::chosen<T>(ctx, window);
-}
-
 // Runs `work`; a halt of the error handler (the handler has logged the failure,
 // told the operator and called the program's halt hook) ends it and answers
 // false, so that no more of the work runs and the caller can close its window.
 bool haltGuard(const std::function<void()>& work);
+
+// Reads the record that `key` finds from the buffer's values (mustFetch);
+// false after a failure halted with the procedure's failure number.
+bool fetched(FileManager& files, int key, std::string_view procedure, std::uint16_t number,
+             std::string_view message);
 
 // Text compared as the old platform compares strings: trailing blanks ignored.
 bool sameText(std::string_view a, std::string_view b);
@@ -77,5 +74,9 @@ bool showsInactive(const QWidget* control);
 QPushButton* addFilterButtons(ui::Dialog& window, const QString& filterTip, const QString& eraseTip,
                               std::string_view eraseIcon, const QString& cancelTip, std::function<void()> erase,
                               bool eraseAfterFilter = false);
+
+// A window that only goes on: its OK button says `text` (no icon, the tip
+// given) and Cancel is hidden.
+void onlyGoOn(ui::Dialog& window, const QString& text, const QString& tip);
 
 }  // namespace kvr::common

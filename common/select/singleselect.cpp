@@ -294,17 +294,10 @@ bool SelHealthActivityWindow::opening() {
   codes.rec().CATEGORY = "AHAC";
   codes.rec().BRDCODE = "000";
   codes.rec().SYSCODE = category_;
-  if (codes->tryFetch(db::GDSCDE99::CATEGORYBREEDSYSCODEK) == Level::Benign) {
-    ahaCode_ = codes.rec().SCNUMBER;
-  } else {
-    const int code = codes->errorCode() ? codes->errorCode() : errc::RecordNotFound;
-    const std::string table = codes->displayName(), text = codes->errorText();
-    haltGuard([&] {
-      GLOBALERRORHANDLER(context(), "SelHealthActivity", 1, 1, code, table, text,
-                         "Unable to Read Animal Health Category record");
-    });
+  if (!fetched(*codes, db::GDSCDE99::CATEGORYBREEDSYSCODEK, "SelHealthActivity", 1,
+               "Unable to Read Animal Health Category record"))
     return false;
-  }
+  ahaCode_ = codes.rec().SCNUMBER;
   return ui::SelectList::opening();
 }
 

@@ -1,10 +1,12 @@
 #include "ui/declare.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "ui/formdecl.h"
+#include "ui/detaillist.h"
 #include "ui/qtext.h"
 
 namespace kvr::ui {
@@ -37,7 +39,30 @@ void addRemarks(Browse& w, const QString& tip) {
   });
 }
 
+// The columns of a list (a browse or a second list) under their group
+// headings; `view` hides the hidden ones.
+template <class L>
+void addColumns(L& list, QTableView& view, const std::vector<ColumnDecl>& columns,
+                const std::vector<GroupDecl>& groups) {
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    QString heading;
+    for (const GroupDecl& g : groups)
+      if (static_cast<int>(c) >= g.first && static_cast<int>(c) < g.first + g.count) heading = g.heading;
+    list.group(heading);
+    const int at = list.addColumn(columns[c].heading, columns[c].field, columns[c].picture);
+    if (columns[c].hidden) view.setColumnHidden(at, true);
+  }
+  list.group(QString());
+}
+
 }  // namespace
+
+void declare(DetailList& list, const DetailDecl& d) {
+  for (const JoinDecl& j : d.joins) list.join(*j.table, j.key, j.links);
+  addColumns(list, list, d.columns, d.groups);
+  if (d.locatorColumn >= 0) list.setLocatorColumn(d.locatorColumn);
+  if (!d.tip.isEmpty()) list.setToolTip(d.tip);
+}
 
 void declare(Browse& w, const ListDecl& d, const Scope& scope) {
   w.setWindowTitle(d.titleOf ? d.titleOf(scope) : d.title);
@@ -52,14 +77,9 @@ void declare(Browse& w, const ListDecl& d, const Scope& scope) {
     w.addTab(t.label, t.key, t.locator, t.locatorField, t.prompt);
     if (list && !t.order.empty()) list->setTabOrder(static_cast<int>(i), t.order);
   }
-  for (std::size_t c = 0; c < d.columns.size(); ++c) {
-    QString heading;
-    for (const GroupDecl& g : d.groups)
-      if (static_cast<int>(c) >= g.first && static_cast<int>(c) < g.first + g.count) heading = g.heading;
-    w.group(heading);
-    w.addColumn(d.columns[c].heading, d.columns[c].field, d.columns[c].picture);
-  }
-  w.group(QString());
+  addColumns(w, w.list(), d.columns, d.groups);
+  if (!d.tip.isEmpty()) w.list().setToolTip(d.tip);
+  if (!d.selectTip.isEmpty() && w.selectButton()) w.selectButton()->setToolTip(d.selectTip);
   for (const ButtonDecl& b : d.buttons)
     w.addButton(b.text, b.tip, [&w, pressed = b.pressed] { pressed(w); }, b.icon, b.tab);
   if (!d.remarks.isEmpty()) addRemarks(w, d.remarks);

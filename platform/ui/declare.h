@@ -59,15 +59,16 @@ struct TabDecl {
 };
 
 // A column over a field of the primary table (or, with FieldRef, of a joined
-// table), with its display picture.
+// table), with its display picture; a hidden column is read but not shown.
 struct ColumnDecl {
-  ColumnDecl(QString heading, int field, std::string picture = {})
-      : heading(std::move(heading)), field{nullptr, field, 0}, picture(std::move(picture)) {}
-  ColumnDecl(QString heading, FieldRef field, std::string picture = {})
-      : heading(std::move(heading)), field(field), picture(std::move(picture)) {}
+  ColumnDecl(QString heading, int field, std::string picture = {}, bool hidden = false)
+      : heading(std::move(heading)), field{nullptr, field, 0}, picture(std::move(picture)), hidden(hidden) {}
+  ColumnDecl(QString heading, FieldRef field, std::string picture = {}, bool hidden = false)
+      : heading(std::move(heading)), field(field), picture(std::move(picture)), hidden(hidden) {}
   QString heading;
   FieldRef field;
   std::string picture;
+  bool hidden = false;
 };
 
 // A group heading over `count` columns from column `first`.
@@ -99,6 +100,34 @@ struct ButtonDecl {
   int tab = -1;
 };
 
+// The second list of a two-list selection window (LinkedSelectList): the rows
+// of `table` in the order of `key`, whose first key component (`linkField`)
+// holds the value of field `link` of the first list's highlighted row. Its
+// column headings sort it, the sort kept under the procedure ("SortHeader2").
+struct DetailDecl {
+  const kvr::TableDef* table = nullptr;
+  QString tab = QStringLiteral("Tab 2");
+  int key = -1;
+  int linkField = -1;
+  int link = -1;
+  std::vector<ColumnDecl> columns;
+  std::vector<GroupDecl> groups;
+  std::vector<JoinDecl> joins;
+  // The column an incremental locator searches while no heading sort is in
+  // force (-1 none).
+  int locatorColumn = -1;
+  // The column that orders the rows after the key while no heading sort is
+  // in force (-1 none).
+  int orderColumn = -1;
+  // The locator on a field of the table instead (a heading sort's first
+  // column while one is in force).
+  Locator locator = Locator::Incremental;
+  int locatorField = -1;
+  QString tip;
+  // Whether the focus goes back to the first list after the second reloads.
+  bool refocus = false;
+};
+
 // A list: what selection lists, tick lists and browses declare.
 struct ListDecl {
   std::string procedure;
@@ -126,6 +155,11 @@ struct ListDecl {
   QString remarks;
   // A browse: the form its Insert, Change and Delete open (ui/formdecl.h).
   const FormDecl* form = nullptr;
+  // The tip of the list and of its Select button (the framework's when empty).
+  QString tip;
+  QString selectTip;
+  // The second list of a two-list selection window.
+  std::optional<DetailDecl> detail;
 
   // ---- a tick list only
   MultiSelect::Spec ticks;
@@ -148,6 +182,9 @@ using BrowseDecl = ListDecl;
 // Declares the list on a window (tabs, columns, groups, joins, range, filter,
 // tables, buttons, remarks, and a selection list's further orders).
 void declare(Browse& window, const ListDecl& decl, const Scope& scope = {});
+// Declares a second list (joins, columns, groups, locator column, tip); its
+// order follows the first list's row (LinkedSelectList).
+void declare(DetailList& list, const DetailDecl& decl);
 
 // A tick list made from a declaration (its rows, OK and failures as declared).
 class TickList : public MultiSelect {

@@ -7,15 +7,18 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
 
+#include "core/text.h"
 #include "table/fieldio.h"
 #include "ui/declare.h"
 #include "ui/detaillist.h"
 #include "ui/qtext.h"
+#include "ui/settings.h"
 
 namespace kvr::ui {
 
@@ -339,6 +342,179 @@ void SelectList::typed(QKeyEvent* e) {
   if (row < 0 || row >= order_->rowCount()) return;
   sorted_->setCurrentIndex(order_->index(row, 0));
   sorted_->scrollTo(sorted_->currentIndex(), QAbstractItemView::PositionAtTop);
+}
+
+// ---- two linked lists ---------------------------------------------------------
+
+namespace {
+
+// A heading sort as kept in the settings ("1D,0A"); nothing when the text
+// does not fit a list of `columns` columns.
+std::vector<SortColumn> sortOf(const QString& text, int columns) {
+  std::vector<SortColumn> sort;
+  for (const QString& p : text.split(',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int c = p.left(p.size() - 1).toInt(&ok);
+    if (!ok || c < 0 || c >= columns || !(p.endsWith('A') || p.endsWith('D'))) return {};
+    sort.push_back({c, p.endsWith('D')});
+  }
+  return sort;
+}
+
+QString sortText(const std::vector<SortColumn>& sort) {
+  QStringList parts;
+  for (const SortColumn& c : sort)
+    parts << QString::number(c.column) + (c.descending ? QLatin1Char('D') : QLatin1Char('A'));
+  return parts.join(',');
+}
+
+}  // namespace
+
+LinkedSelectList::LinkedSelectList(kvr::Context& ctx, const ListDecl& decl, const Scope& scope)
+    : SelectList(ctx, decl, scope), decl_(decl.detail.value()) {
+  auto* tabs = new QTabWidget(this);
+  detail_ = new DetailList(ctx, *decl_.table);
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  l->setContentsMargins(6, 6, 6, 6);
+  l->addWidget(detail_);
+  tabs->addTab(page, decl_.tab);
+  footer()->addWidget(tabs);
+
+  declare(*detail_, decl_);
+  detail_->setOrder(decl_.key, 1, [this](kvr::FileManager& f) {
+    f.setFieldText(decl_.linkField, std::to_string(link_));
+  });
+  if (decl_.orderColumn >= 0) detail_->sortByColumn(decl_.orderColumn);
+  QHeaderView* h = detail_->horizontalHeader();
+  h->setSectionsClickable(true);
+  connect(h, &QHeaderView::sectionClicked, this,
+          [this](int column) { detailHeadingClicked(column, QGuiApplication::keyboardModifiers()); });
+  detail_->installEventFilter(this);
+  detail_->viewport()->installEventFilter(this);
+}
+
+const std::vector<SortColumn>& LinkedSelectList::detailHeadingSort() const {
+  return detail_->browseModel().headingSort();
+}
+
+int LinkedSelectList::detailSourceRow(int row) const {
+  if (row < 0) return -1;
+  auto* order = qobject_cast<QSortFilterProxyModel*>(detail_->model());
+  return order ? order->mapToSource(order->index(row, 0)).row() : row;
+}
+
+void LinkedSelectList::detailHeadingClicked(int column, Qt::KeyboardModifiers modifiers) {
+  const BrowseModel& m = detail_->browseModel();
+  if (column < 0 || column >= m.columns()) return;
+  setDetailHeadingSort(headingSortAfterClick(m.headingSort(), column, modifiers));
+}
+
+void LinkedSelectList::applyDetailSort(std::vector<SortColumn> sort) {
+  BrowseModel& m = detail_->browseModel();
+  m.setHeadingSort(std::move(sort));
+  // The list's own order after its key gives way to a heading sort.
+  if (auto* order = qobject_cast<QSortFilterProxyModel*>(detail_->model()))
+    order->sort(m.headingSorted() ? -1 : decl_.orderColumn);
+  detailSearch_.clear();
+  detail_->horizontalHeader()->viewport()->update();
+}
+
+void LinkedSelectList::setDetailHeadingSort(std::vector<SortColumn> sort) {
+  const BrowseModel& m = detail_->browseModel();
+  const int from = detailSourceRow(detail_->currentRow());
+  const std::int64_t rid = from >= 0 && from < m.rows() ? m.row(from).record.rid : 0;
+  applyDetailSort(std::move(sort));
+  if (!isOpen()) return;
+  detail_->reload();
+  // The highlighted row stays highlighted.
+  const int at = rid ? m.indexOf(rid) : -1;
+  if (at < 0) return;
+  auto* order = qobject_cast<QSortFilterProxyModel*>(detail_->model());
+  detail_->setCurrentRow(order ? order->mapFromSource(m.index(at, 0)).row() : at);
+}
+
+bool LinkedSelectList::opening() {
+  if (!SelectList::opening()) return false;
+  if (!detail_->open()) {
+    SelectList::closing(RequestCancelled);
+    return false;
+  }
+  return true;
+}
+
+void LinkedSelectList::opened() {
+  // The kept sort of the second list, before its rows are first read.
+  applyDetailSort(sortOf(toQ(readSetting(procedure(), "SortHeader2")), detail_->browseModel().columns()));
+  SelectList::opened();
+}
+
+bool LinkedSelectList::closing(int response) {
+  if (response == RequestCompleted) detail_->loadCurrent();
+  writeSetting(procedure(), "SortHeader2", fromQ(sortText(detailHeadingSort())));
+  const bool ok = SelectList::closing(response);
+  detail_->close();
+  return ok;
+}
+
+void LinkedSelectList::rowChanged(int row) {
+  link_ = 0;
+  if (row >= 0 && row < model().rows()) {
+    const kvr::FileManager::Saved& r = model().row(row).record;
+    if (!r.buffer.empty()) link_ = kvr::fieldio::toInteger(model().primary().baseTable().fields[decl_.link], r.buffer.data());
+  }
+  detailSearch_.clear();
+  detail_->reload();
+  if (decl_.refocus) focusList();
+}
+
+bool LinkedSelectList::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == detail_->viewport() && e->type() == QEvent::MouseButtonPress) detailSearch_.clear();
+  if (watched != detail_ || e->type() != QEvent::KeyPress) return SelectList::eventFilter(watched, e);
+  auto* k = static_cast<QKeyEvent*>(e);
+  const QString t = k->text();
+  const bool typing = k->key() == Qt::Key_Backspace || (!t.isEmpty() && t.at(0).isPrint() &&
+                                                        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+  if (!typing) {
+    detailSearch_.clear();
+    return false;
+  }
+  // Unsorted and without a locator field, the list's own locator column
+  // searches.
+  if (!detail_->browseModel().headingSorted() && decl_.locatorField < 0) return false;
+  detailTyped(k);
+  return true;
+}
+
+void LinkedSelectList::detailTyped(QKeyEvent* e) {
+  if (decl_.locator == Locator::None) return;
+  const BrowseModel& m = detail_->browseModel();
+  const bool back = e->key() == Qt::Key_Backspace;
+  int row = -1;
+  if (decl_.locator == Locator::Step) {
+    if (back || e->text().isEmpty()) return;
+    const QChar c = e->text().at(0).toUpper();
+    if (m.headingSorted()) {
+      row = m.stepText(c, detail_->currentRow());
+    } else {
+      // Steps on the field, round to the top.
+      const kvr::FieldDef& f = m.primary().baseTable().fields[decl_.locatorField];
+      const int n = detail_->rows(), from = std::max(detail_->currentRow(), -1);
+      for (int k = 1; k <= n && row < 0; ++k) {
+        const int r = (from + k) % n;
+        const std::string v = kvr::rtrim(kvr::fieldio::toText(f, m.row(detailSourceRow(r)).record.buffer.data()));
+        if (!v.empty() && QChar(v[0]).toUpper() == c) row = r;
+      }
+    }
+  } else {
+    if (back)
+      detailSearch_.chop(1);
+    else
+      detailSearch_ += e->text();
+    // Typed text searches the first heading-sorted column.
+    row = detailSearch_.isEmpty() ? 0 : m.headingSorted() ? m.locateText(detailSearch_) : -1;
+  }
+  if (row >= 0) detail_->setCurrentRow(row);
 }
 
 }  // namespace kvr::ui

@@ -23,6 +23,7 @@
 //   if (auto code = kvr::ui::select<GDATA02A>(ctx, kGenders)) use(code->SCNUMBER);
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ namespace kvr::ui {
 
 class DetailList;
 struct ListDecl;
+struct DetailDecl;
 // What the caller of a list limits it to, as texts in the order of the call.
 using Scope = std::vector<std::string>;
 
@@ -77,6 +79,38 @@ class SelectList : public Browse {
   QString search_;
   bool syncing_ = false;
   bool watching_ = false;
+};
+
+// A selection list with a second, linked list under it (the declaration's
+// `detail`): the rows related to the highlighted row of the first list, read
+// again each time the highlight moves. Only the first list is chosen from; on
+// completion both lists' highlighted rows are in the record buffers. Each
+// list's column headings sort it, the second list's sort kept under
+// "SortHeader2".
+class LinkedSelectList : public SelectList {
+ public:
+  LinkedSelectList(kvr::Context& context, const ListDecl& decl, const Scope& scope = {});
+  DetailList& detail() { return *detail_; }
+  // The heading sort of the second list, as setHeadingSort() of a list.
+  void setDetailHeadingSort(std::vector<SortColumn> sort);
+  const std::vector<SortColumn>& detailHeadingSort() const;
+
+ protected:
+  void opened() override;
+  bool opening() override;
+  bool closing(int response) override;
+  void rowChanged(int row) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void detailHeadingClicked(int column, Qt::KeyboardModifiers modifiers);
+  void applyDetailSort(std::vector<SortColumn> sort);
+  void detailTyped(QKeyEvent* event);
+  int detailSourceRow(int row) const;
+  const DetailDecl& decl_;
+  DetailList* detail_ = nullptr;
+  QString detailSearch_;
+  std::int64_t link_ = 0;
 };
 
 }  // namespace kvr::ui

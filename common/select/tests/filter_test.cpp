@@ -161,7 +161,7 @@ TEST_F(AnimalFilterTest, AHerdNumberNotFoundOpensTheHerdList) {
     ASSERT_TRUE(show(w));
     tick(w, 1);
     bool listed = false;
-    answer<SelHerdWindow>(c.listRow, &listed);
+    answer<ui::LinkedSelectList>(c.listRow, &listed);
     EXPECT_EQ(enter(w, w.item(1).entry, "9"), c.accepted);
     EXPECT_TRUE(listed);
     EXPECT_EQ(w.numberOf(1), c.herd);

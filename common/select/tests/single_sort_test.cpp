@@ -218,7 +218,7 @@ TEST_F(SingleSortTest, TheEquipmentListHasNoSortHeader) {
 }
 
 TEST_F(SingleSortTest, EachListOfAHerdWindowHasASortHeaderOfItsOwn) {
-  whenOpen<SelHerdWindow>([&](SelHerdWindow& w) {
+  whenOpen<ui::LinkedSelectList>([&](ui::LinkedSelectList& w) {
     DetailList& breeds = w.detail();
     clickHeading(breeds, 0);
     EXPECT_EQ(shown(breeds, 0), QStringList({"AYR", "HST", "JSE"}));
@@ -246,8 +246,17 @@ TEST_F(SingleSortTest, EachListOfAHerdWindowHasASortHeaderOfItsOwn) {
   EXPECT_EQ(setting("SelHerd", "SortHeader"), "");
 
   // Opened again, the breeds come in the kept order.
-  whenOpen<SelHerdWindow>([&](SelHerdWindow& w) {
+  whenOpen<ui::LinkedSelectList>([&](ui::LinkedSelectList& w) {
     EXPECT_EQ(shown(w.detail(), 0), QStringList({"JSE", "HST", "AYR"}));
+    w.cancelButton()->click();
+  });
+  EXPECT_FALSE(SelHerd(*ctx));
+
+  // A kept sort that does not fit the second list is passed over.
+  ui::writeSetting("SelHerd", "SortHeader2", "7D");
+  whenOpen<ui::LinkedSelectList>([&](ui::LinkedSelectList& w) {
+    EXPECT_TRUE(w.detailHeadingSort().empty());
+    EXPECT_EQ(shown(w.detail(), 0), QStringList({"AYR", "HST", "JSE"}));
     w.cancelButton()->click();
   });
   EXPECT_FALSE(SelHerd(*ctx));
@@ -268,7 +277,7 @@ TEST_F(SingleSortTest, AnOperatorsResponsibilitiesComeInCodeOrderAndTypingStepsO
       r.HOPRNUMB = 1;
       r.RESPCODE = resp;
     });
-  SelHerdOperatorWindow w(*ctx);
+  ui::LinkedSelectList w(*ctx, decl::SelHerdOperator);
   ctx->globalRequest = ui::SelectRecord;
   ASSERT_TRUE(show(w));
   DetailList& duties = w.detail();

@@ -228,7 +228,7 @@ TEST_F(SingleSelectTest, EachKindOfListReturnsTheChosenRecord) {
        },
        "Select Herd/Breed record", 2, 1, 2,
        [](ui::SelectList& s) {
-         auto& w = static_cast<SelHerdWindow&>(s);
+         auto& w = static_cast<ui::LinkedSelectList&>(s);
          EXPECT_EQ(w.detail().rows(), 2);
          QTest::keyClick(&s.list(), Qt::Key_Down);
          EXPECT_EQ(w.detail().rows(), 1);
@@ -242,7 +242,7 @@ TEST_F(SingleSelectTest, EachKindOfListReturnsTheChosenRecord) {
        },
        "Select Herd/Breed record", 3, 2, 3,
        [](ui::SelectList& s) {
-         auto& w = static_cast<SelHerdWindow&>(s);
+         auto& w = static_cast<ui::LinkedSelectList&>(s);
          QTest::keyClick(&s.list(), Qt::Key_End);
          EXPECT_EQ(w.detail().rows(), 0);
          QTest::keyClick(&s.list(), Qt::Key_Home);
@@ -251,7 +251,7 @@ TEST_F(SingleSelectTest, EachKindOfListReturnsTheChosenRecord) {
        [&](Context& c) { return key(SelHerdOperator(c), [](auto& r) { return r.HOPRNUMB; }); },
        "Select a Herd Operator record", 2, 0, 1,
        [](ui::SelectList& s) {
-         auto& w = static_cast<SelHerdOperatorWindow&>(s);
+         auto& w = static_cast<ui::LinkedSelectList&>(s);
          ASSERT_EQ(w.detail().rows(), 2);
          EXPECT_EQ(w.detail().text(0, 0), "AAA");
          EXPECT_EQ(w.detail().text(1, 0), "ZZZ");
