@@ -18,6 +18,7 @@
 #include "main/globals.h"
 #include "main/launchers.h"
 #include "table/environment.h"
+#include "table/table.h"
 #include "ui/access.h"
 #include "ui/messagebox.h"
 #include "ui/settings.h"
@@ -126,6 +127,9 @@ bool Program::start(std::string* error) {
   auto& env = Environment::instance();
   env.setProgramFolder(program.string());
   env.setOwnerPassword(settings.ownerPassword);
+  // The owner password must open the owner tables: a wrong one ends the
+  // start before anything is read or written under it.
+  if (!kvr::checkOwnerPassword(&why)) return fail(why);
   // 3. The settings file of the windows.
   fs::path ws = workstationFolder();
   ini_ = kvr::IniFile();

@@ -55,6 +55,10 @@ struct FileManager::Row {
   std::vector<std::string> memos;
 };
 
+const StoredShape& FileManager::shape() {
+  return shapeOf(base());
+}
+
 struct FileManager::Cursor {
   int key = -1;
   int fixed = 0;                        // components fixed by setRange
@@ -122,14 +126,14 @@ void FileManager::useFile() {
   if (!openModeOverridden_) openMode_ = opensExclusively(base()) ? kOpenReadWriteDenyAll : kOpenReadWriteDenyNone;
 }
 
-int FileManager::setError(int code, std::string text) {
+int FileManager::setError(int code, std::string_view text) {
   errorCode_ = code;
-  errorText_ = std::move(text);
+  errorText_.assign(text);
   return code == errc::None ? Level::Benign : Level::Notify;
 }
 
-int FileManager::fail(int code, std::string text, int message, bool handle) {
-  setError(code, std::move(text));
+int FileManager::fail(int code, std::string_view text, int message, bool handle) {
+  setError(code, text);
   if (handle) {
     ErrorArgs a;
     a.file = displayName();
@@ -188,7 +192,7 @@ int FileManager::doOpen(bool handle) {
   }
   std::string problem;
   Connection& conn = ctx_.connection();
-  const StoredShape& shape = shapeOf(b);
+  const StoredShape& shape = this->shape();
   if (shape.sealed && !rowio::checkOwnerKey(conn, &problem)) return failOpen(errc::AccessDenied, problem);
   int code = conn.prepareTable(shape.table, b.create, &problem);
   if (code == errc::CreateFailed) return fail(code, problem, 12, handle);
@@ -307,7 +311,7 @@ int FileManager::doFetch(int key, bool handle) {
   if (!isOpen()) return setError(errc::FileNotOpen, "File Not Open");
   const TableDef& b = base();
   if (isText() || key < 0 || key >= b.keyCount) return setError(errc::InvalidRecord, "Invalid Key");
-  const StoredShape& s = shapeOf(b);
+  const StoredShape& s = shape();
   const KeyDef& k = b.keys[key];
   if (!s.keyStored[key]) {
     // A key with sealed components: found among the rows of its clear ones.
@@ -335,11 +339,11 @@ int FileManager::doFetch(int key, bool handle) {
       // A damaged record leaves the buffer as it was.
       std::vector<std::uint8_t> row(buf_);
       std::vector<std::string> memos(memos_.size());
-      if (!rowio::read(*st, b, row.data(), &memos)) return damaged(handle);
+      if (!rowio::read(*st, b, s, row.data(), &memos)) return damaged(handle);
       std::memcpy(buf_.data(), row.data(), buf_.size());
       memos_ = std::move(memos);
     } else {
-      rowio::read(*st, b, buf_.data(), &memos_);
+      rowio::read(*st, b, s, buf_.data(), &memos_);
     }
     rid_ = st->columnInt(0);
     ver_ = st->columnInt(1);
@@ -351,7 +355,7 @@ int FileManager::doFetch(int key, bool handle) {
 
 int FileManager::sealedRows(int key, int parts, const void* values, std::vector<Row>& rows) {
   const TableDef& b = base();
-  const StoredShape& s = shapeOf(b);
+  const StoredShape& s = shape();
   std::vector<int> cols;
   std::vector<const FieldDef*> fields;
   for (int p = 0; p < parts; ++p)
@@ -374,7 +378,7 @@ int FileManager::sealedRows(int key, int parts, const void* values, std::vector<
     r.bytes.assign(buf_.size(), 0);
     fieldio::clear(b, r.bytes.data());
     r.memos.assign(memos_.size(), std::string());
-    if (!rowio::read(*st, b, r.bytes.data(), &r.memos)) return setError(errc::Damaged, kDamagedText), errc::Damaged;
+    if (!rowio::read(*st, b, s, r.bytes.data(), &r.memos)) return setError(errc::Damaged, kDamagedText), errc::Damaged;
     bool match = true;
     for (int p = 0; p < parts && match; ++p)
       match = fieldio::same(b.fields[b.keys[key].parts[p].field], r.bytes.data(), values);
@@ -451,7 +455,7 @@ int FileManager::readAhead(bool forward) {
   Connection& conn = ctx_.connection();
   const TableDef& b = base();
   c.aheadCount = c.aheadNext = 0;
-  const StoredShape& s = shapeOf(b);
+  const StoredShape& s = shape();
   if (c.key >= 0 && c.key < b.keyCount && !s.keyStored[c.key]) return readSealedAhead(forward);
   Cursor::Plan& plan = c.plans[{c.key, c.fixed, c.havePos ? 1 : 0, forward ? 1 : 0}];
   std::string problem;
@@ -491,7 +495,7 @@ int FileManager::readAhead(bool forward) {
     r.ver = st.columnInt(1);
     r.bytes.assign(buf_.begin(), buf_.end());
     r.memos.assign(memos_.size(), std::string());
-    if (!rowio::read(st, b, r.bytes.data(), &r.memos)) {
+    if (!rowio::read(st, b, s, r.bytes.data(), &r.memos)) {
       bad = true;
       break;
     }
@@ -543,7 +547,7 @@ std::int64_t FileManager::records() {
   useFile();
   if (text_) return text_->count();
   if (!isOpen() || isText()) return 0;
-  Statement* st = ctx_.connection().count(shapeOf(base()).table, nullptr);
+  Statement* st = ctx_.connection().count(shape().table, nullptr);
   if (!st) return 0;
   Finish done(st);
   bindOwner(*st);
@@ -578,34 +582,29 @@ int FileManager::validateField(int field, bool handleErrors) {
   if (!rule) return Level::Benign;
   bool ok = true;
   int message = 0;
-  ErrorArgs a;
-  a.field = rule->description;
-  a.file = displayName();
+  const char* detail = rule->text;  // the message's arguments are built only to show it
   switch (rule->kind) {
     case RuleKind::List: {
       std::string v = "]" + fieldio::toText(f, buf_.data()) + "[";
       ok = std::string_view(rule->list).find(v) != std::string_view::npos;
       message = 19;
-      a.message = rule->text;
       break;
     }
     case RuleKind::Range: {
       double v = fieldio::toNumber(f, buf_.data());
       ok = v >= rule->low && v <= rule->high;
       message = 20;
-      a.message = rule->text;
       break;
     }
     case RuleKind::Bound: {
       ok = fieldio::toInteger(f, buf_.data()) <= static_cast<std::int64_t>(rule->high);
       message = 21;
-      a.message = rule->text;
       break;
     }
     case RuleKind::Exists: {
       const TableDef* other = ctx_.dictionary().find(rule->table);
       message = 18;
-      a.message = rule->table;
+      detail = rule->table;
       if (!other) {
         ok = false;
         break;
@@ -622,7 +621,13 @@ int FileManager::validateField(int field, bool handleErrors) {
   }
   if (ok) return Level::Benign;
   setError(errc::InvalidRecord, "Field validation failed");
-  if (handleErrors) ctx_.errors().throwMessage(message, a);
+  if (handleErrors) {
+    ErrorArgs a;
+    a.field = rule->description;
+    a.file = displayName();
+    a.message = detail;
+    ctx_.errors().throwMessage(message, a);
+  }
   return Level::Notify;
 }
 
@@ -655,17 +660,61 @@ static int duplicatedKey(Connection& conn, const TableDef& b, const void* buf, s
   return -1;
 }
 
+template <class Write>
+int FileManager::underLookupRules(bool handle, Write write) {
+  const TableDef& b = base();
+  std::vector<int> lookups;
+  for (int r = 0; r < b.ruleCount; ++r)
+    if (b.rules[r].kind == RuleKind::Exists) lookups.push_back(b.rules[r].field);
+  if (lookups.empty()) return write();
+  Connection& conn = ctx_.connection();
+  bool own = !conn.inTransaction();
+  std::string problem;
+  if (own) {
+    // The related tables are reached before the lock: no database is
+    // attached inside a transaction.
+    for (int r = 0; r < b.ruleCount; ++r) {
+      if (b.rules[r].kind != RuleKind::Exists) continue;
+      const TableDef* other = ctx_.dictionary().find(b.rules[r].table);
+      if (!other) continue;
+      FileManager& rel = ctx_.file(*other);
+      if (rel.tryOpen() == Level::Benign) rel.close();
+    }
+    if (conn.begin(Connection::kWriteWaitMs / 1000, &problem) != errc::None)
+      return fail(errc::Locked, problem, 31, handle);
+  }
+  for (int field : lookups) {
+    if (validateField(field, false) == Level::Benign) continue;
+    // The related record went since the record was checked.
+    if (own) conn.rollback();
+    if (validateField(field, handle) == Level::Benign) setError(errc::InvalidRecord, "Field validation failed");
+    return Level::Notify;
+  }
+  int result = write();
+  if (!own) return result;
+  if (result != Level::Benign) {
+    conn.rollback();
+    return result;
+  }
+  if (conn.commit(&problem) != errc::None) return fail(errc::AccessDenied, problem, 31, handle);
+  return result;
+}
+
 int FileManager::doInsert(bool handle) {
   useFile();
   if (!isOpen()) return setError(errc::FileNotOpen, "File Not Open");
   if (validateRecord(handle) != Level::Benign) return Level::Notify;
-  const TableDef& b = base();
   if (text_) {
     std::string problem;
     int code = text_->append(buf_.data(), &problem);
     if (code != errc::None) return fail(code, problem, 31, handle);
     return setError(errc::None, {});
   }
+  return underLookupRules(handle, [&] { return writeInsert(handle); });
+}
+
+int FileManager::writeInsert(bool handle) {
+  const TableDef& b = base();
   Connection& conn = ctx_.connection();
   // An auto-increment key whose number is not given yet is numbered now.
   int autoKey = autoIncKey();
@@ -674,13 +723,13 @@ int FileManager::doInsert(bool handle) {
     if (fieldio::toInteger(last, buf_.data()) == 0) return numberAndInsert(autoKey, handle);
   }
   std::string problem;
-  const StoredShape& s = shapeOf(b);
+  const StoredShape& s = shape();
   Statement* st = conn.insert(s.table, &problem);
   if (!st) return setError(errc::AccessDenied, problem);
   Step rc;
   {
     Finish done(st);
-    if (!rowio::bind(*st, 1, b, buf_.data(), memos_, &problem)) return fail(errc::AccessDenied, problem, 31, handle);
+    if (!rowio::bind(*st, 1, b, s, buf_.data(), memos_, &problem)) return fail(errc::AccessDenied, problem, 31, handle);
     bindOwner(*st);
     rc = conn.stepWrite(*st);
   }
@@ -738,7 +787,7 @@ int FileManager::insertNextNumber(int key, bool handle) {
 int FileManager::numberAndInsert(int autoKey, bool handle) {
   const TableDef& b = base();
   Connection& conn = ctx_.connection();
-  const StoredShape& s = shapeOf(b);
+  const StoredShape& s = shape();
   const KeyDef& k = b.keys[autoKey];
   const FieldDef& last = b.fields[k.parts[k.partCount - 1].field];
   const std::int64_t given = fieldio::toInteger(last, buf_.data());
@@ -776,7 +825,7 @@ int FileManager::numberAndInsert(int autoKey, bool handle) {
         ok = ins != nullptr;
         if (ok) {
           Finish done(ins);
-          ok = rowio::bind(*ins, 1, b, buf_.data(), memos_, &problem) != 0;
+          ok = rowio::bind(*ins, 1, b, s, buf_.data(), memos_, &problem) != 0;
           if (!ok) {
             code = errc::AccessDenied;
             retryable = false;
@@ -862,15 +911,20 @@ int FileManager::tryUpdate() { return doUpdate(false); }
 int FileManager::doUpdate(bool handle) {
   if (writable() != Level::Benign) return Level::Notify;
   if (validateRecord(handle) != Level::Benign) return Level::Notify;
+  return underLookupRules(handle, [&] { return writeUpdate(handle); });
+}
+
+int FileManager::writeUpdate(bool handle) {
   const TableDef& b = base();
   Connection& conn = ctx_.connection();
   std::string problem;
-  Statement* st = conn.update(shapeOf(b).table, true, &problem);
+  const StoredShape& s = shape();
+  Statement* st = conn.update(s.table, true, &problem);
   if (!st) return setError(errc::AccessDenied, problem);
   Step rc;
   {
     Finish done(st);
-    int idx = rowio::bind(*st, 1, b, buf_.data(), memos_, &problem);
+    int idx = rowio::bind(*st, 1, b, s, buf_.data(), memos_, &problem);
     if (!idx) return fail(errc::AccessDenied, problem, 31, handle);
     st->bindInt(idx++, rid_);
     st->bindInt(idx, ver_);
@@ -893,7 +947,7 @@ int FileManager::doDelete(bool handle) {
   if (RelationEngine::hasDependants(ctx_.dictionary(), base())) return RelationEngine(ctx_).remove(*this, handle);
   Connection& conn = ctx_.connection();
   std::string problem;
-  Statement* st = conn.remove(shapeOf(base()).table, true, &problem);
+  Statement* st = conn.remove(shape().table, true, &problem);
   if (!st) return fail(errc::AccessDenied, problem, 31, handle);
   Step rc;
   {

@@ -108,9 +108,8 @@ bool checkOwnerKey(Connection& conn, std::string* problem) {
   return rc == Step::Done;
 }
 
-int bind(Statement& st, int idx, const TableDef& b, const void* buf, const std::vector<std::string>& memos,
-         std::string* problem) {
-  const StoredShape& s = shapeOf(b);
+int bind(Statement& st, int idx, const TableDef& b, const StoredShape& s, const void* buf,
+         const std::vector<std::string>& memos, std::string* problem) {
   for (auto& c : s.columns) fieldio::bind(st, idx++, b.fields[c.field], buf, c.element);
   if (!s.sealed) {
     for (int m = 0; m < s.memoColumns; ++m)
@@ -137,8 +136,7 @@ int bind(Statement& st, int idx, const TableDef& b, const void* buf, const std::
   return idx;
 }
 
-bool read(Statement& st, const TableDef& b, void* buf, std::vector<std::string>* memos) {
-  const StoredShape& s = shapeOf(b);
+bool read(Statement& st, const TableDef& b, const StoredShape& s, void* buf, std::vector<std::string>* memos) {
   int col = 2;
   for (auto& c : s.columns) fieldio::read(st, col++, b.fields[c.field], buf, c.element);
   if (!s.sealed) {
@@ -170,3 +168,13 @@ bool read(Statement& st, const TableDef& b, void* buf, std::vector<std::string>*
 }
 
 }  // namespace kvr::rowio
+
+namespace kvr {
+
+bool checkOwnerPassword(std::string* problem) {
+  auto conn = openConnection();
+  return rowio::checkOwnerKey(*conn, problem);
+}
+
+}  // namespace kvr
+

@@ -17,12 +17,19 @@ namespace kvr::rowio {
 // Binds the stored columns of a record from parameter `first` on; answers
 // the next parameter index, or 0 when the record cannot be sealed (no owner
 // key: the reason in *problem).
-int bind(Statement& st, int first, const TableDef& base, const void* buf, const std::vector<std::string>& memos,
-         std::string* problem);
+int bind(Statement& st, int first, const TableDef& base, const StoredShape& shape, const void* buf,
+         const std::vector<std::string>& memos, std::string* problem);
+inline int bind(Statement& st, int first, const TableDef& base, const void* buf,
+                const std::vector<std::string>& memos, std::string* problem) {
+  return bind(st, first, base, shapeOf(base), buf, memos, problem);
+}
 // Reads a row (stored columns from result column 2) into a record and its
 // memos (memos may be null). False when a sealed row does not open under the
 // owner key: changed outside the program, or another key.
-bool read(Statement& st, const TableDef& base, void* buf, std::vector<std::string>* memos);
+bool read(Statement& st, const TableDef& base, const StoredShape& shape, void* buf, std::vector<std::string>* memos);
+inline bool read(Statement& st, const TableDef& base, void* buf, std::vector<std::string>* memos) {
+  return read(st, base, shapeOf(base), buf, memos);
+}
 
 // The owner key of this process, derived once (empty with the reason when
 // there is no password or no salt).

@@ -58,9 +58,14 @@ inline constexpr const char* kDamagedText =
 // The error text of an owner password that does not open the owner tables.
 inline constexpr const char* kWrongOwnerPasswordText =
     "The owner password of this installation does not open its owner tables";
+// Whether the owner password of the environment opens this installation's
+// owner tables (the first program to ask seals their check value under it).
+// False, with kWrongOwnerPasswordText or another reason, when it does not.
+bool checkOwnerPassword(std::string* problem);
 
 class Context;
 class Connection;
+struct StoredShape;
 class Statement;
 enum class Step : std::uint8_t;
 class FileManager;
@@ -189,10 +194,12 @@ class FileManager {
   friend class Context;
   friend class RelationManager;
   friend class RelationEngine;
-  int setError(int code, std::string text);
+  int setError(int code, std::string_view text);
   // Sets the error and, when asked, shows the message with the table's name
   // and the error text.
-  int fail(int code, std::string text, int message, bool handle);
+  int fail(int code, std::string_view text, int message, bool handle);
+  // The stored shape of the base table.
+  const StoredShape& shape();
   // Whether the current record can be changed or deleted.
   int writable();
   int autoIncKey() const;
@@ -216,7 +223,15 @@ class FileManager {
   int doOpen(bool handle);
   int doFetch(int key, bool handle);
   int doInsert(bool handle);
+  int writeInsert(bool handle);
   int doUpdate(bool handle);
+  int writeUpdate(bool handle);
+  // Runs `write` (an error code) with the record's look-up rules (a related
+  // record must exist) checked again under the write lock, in the caller's
+  // transaction or in one of its own, so that no other station can delete
+  // the related record between the check and the write.
+  template <class Write>
+  int underLookupRules(bool handle, Write write);
   int doDelete(bool handle);
   int step(bool forward);
   int readAhead(bool forward);  // seeks from the position; an error code

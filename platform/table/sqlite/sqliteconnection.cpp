@@ -1,6 +1,14 @@
-// The SQLite back-end of the table layer: one in-memory connection per
-// procedure context, with the database file of each placement attached under
-// a schema name ("dat", "gen", "own", "ref", "wrk").
+// The SQLite back-end of the table layer: one connection per procedure
+// context, with the database file of each placement attached under a schema
+// name ("dat", "gen", "own", "ref", "wrk").
+//
+// A transaction that writes several placements commits all of them or none:
+// every placement keeps a rollback journal (not a write-ahead log, where each
+// file commits on its own), and the connection's main database is a file,
+// the empty link database in the program folder, beside which SQLite writes
+// the super-journal that ties the placements' journals together. A program
+// that finds a placement's journal left by a writer that died rolls it back
+// exactly when the super-journal is still there.
 
 #include <sqlite3.h>
 
@@ -95,6 +103,9 @@ class SqliteStatement final : public Statement {
   int owner_ = 0, limit_ = 0;
 };
 
+// The empty database that is the main database of every connection.
+constexpr const char* kLinkFile = "link.db";
+
 enum Op { OpFetch, OpScan, OpMatching, OpIdentity, OpCount, OpHighest, OpDuplicate, OpInsert, OpUpdate, OpRemove };
 
 class SqliteConnection final : public Connection {
@@ -164,7 +175,23 @@ class SqliteConnection final : public Connection {
 };
 
 SqliteConnection::SqliteConnection() {
-  sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  // The link database lies where every station finds it (the program
+  // folder); without one there, in the temporary folder of this computer.
+  namespace fs = std::filesystem;
+  std::vector<std::string> places;
+  std::string program = Environment::instance().programFolder();
+  std::error_code ec;
+  if (!program.empty() && fs::is_directory(program, ec)) places.push_back((fs::path(program) / kLinkFile).string());
+  places.push_back((fs::temp_directory_path(ec) / kLinkFile).string());
+  for (auto& path : places) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK)
+      break;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  if (!db_)
+    sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kWriteWaitMs);
   generation_ = Environment::instance().generation();
@@ -271,7 +298,10 @@ std::string SqliteConnection::schemaFor(Placement placement, bool ownerFile, std
     sqlite3_exec(db_, ("DETACH DATABASE " + std::string(schema)).c_str(), nullptr, nullptr, nullptr);
     return {};
   }
-  sqlite3_exec(db_, ("PRAGMA " + std::string(schema) + ".journal_mode=WAL").c_str(), nullptr, nullptr, nullptr);
+  // A rollback journal, so that a transaction over several placements
+  // commits atomically. A database still in write-ahead mode changes when no
+  // other program has it open.
+  sqlite3_exec(db_, ("PRAGMA " + std::string(schema) + ".journal_mode=TRUNCATE").c_str(), nullptr, nullptr, nullptr);
   sqlite3_exec(db_, ("PRAGMA " + std::string(schema) + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
   attached_[schema] = path;
   return schema;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "TANIMAL.h"
+#include "TPEDIG.h"
 #include "TSEMEN.h"
 #include "TCALVING.h"
 #include "TSET.h"
@@ -226,4 +227,89 @@ TEST_F(TableTest, WorkerThreadsEachWithTheirOwnContextWriteTogether) {
   EXPECT_EQ(s.records(), 100);
   s.rec.SETNUMB = 100;
   EXPECT_EQ(s.fetch(TSET::SETNUMBK), Level::Benign) << "numbers 1 to 100, each once";
+}
+
+TEST_F(TableTest, AParentDeletedWhileAnotherProgramAddsItsChildLeavesNoOrphan) {
+  // Round r: one program deletes animal r while the other adds its pedigree
+  // (whose look-up rule wants the animal), both let go at the same moment.
+  constexpr int kRounds = 150;
+  {
+    auto ctx = context();
+    auto& a = ctx->access<TANIMAL>();
+    ASSERT_EQ(a.open(), Level::Benign);
+    ASSERT_EQ(ctx->access<TPEDIG>().open(), Level::Benign);
+    ASSERT_EQ(ctx->beginTransaction(), errc::None);
+    for (int r = 1; r <= kRounds; ++r) {
+      a.primeRecord();
+      a.rec.ANIMNUMB = r;
+      a.rec.STRUCTIDNO = "F";
+      a.rec.IDENNUMB = std::to_string(r);
+      ASSERT_EQ(a.insert(), Level::Benign) << a.errorText();
+    }
+    ASSERT_EQ(ctx->commit(), errc::None);
+  }
+  int go[2][2], done[2];
+  for (auto& p : go) ASSERT_EQ(pipe(p), 0);
+  ASSERT_EQ(pipe(done), 0);
+  auto await = [](int fd) {
+    char c;
+    return read(fd, &c, 1) == 1;
+  };
+  auto tell = [](int fd) {
+    char c = 'r';
+    return write(fd, &c, 1) == 1;
+  };
+  pid_t deleter = spawn([&] {
+    Context ctx(kvr::fixture::dictionary());
+    auto& a = ctx.access<TANIMAL>();
+    if (a.open() != Level::Benign) return 1;
+    for (int r = 1; r <= kRounds; ++r) {
+      a.rec.ANIMNUMB = r;
+      bool found = a.tryFetch(TANIMAL::ANIMNUMBK) == Level::Benign;
+      if (!await(go[0][0])) return 2;
+      if (found) a.tryDeleteRecord();  // refused when the pedigree came first
+      if (!tell(done[1])) return 3;
+    }
+    return 0;
+  });
+  pid_t adder = spawn([&] {
+    Context ctx(kvr::fixture::dictionary());
+    auto& p = ctx.access<TPEDIG>();
+    if (p.open() != Level::Benign) return 1;
+    for (int r = 1; r <= kRounds; ++r) {
+      p.primeRecord();
+      p.rec.ANIMNUMB = r;
+      if (!await(go[1][0])) return 2;
+      p.tryInsert();  // refused when the animal went first
+      if (!tell(done[1])) return 3;
+    }
+    return 0;
+  });
+  for (int r = 1; r <= kRounds; ++r) {
+    ASSERT_TRUE(tell(go[0][1]) && tell(go[1][1]));
+    ASSERT_TRUE(await(done[0]) && await(done[0]));
+  }
+  EXPECT_EQ(waitFor(deleter), 0);
+  EXPECT_EQ(waitFor(adder), 0);
+  for (auto& p : go) close(p[0]), close(p[1]);
+  close(done[0]);
+  close(done[1]);
+
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  auto& p = ctx->access<TPEDIG>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  ASSERT_EQ(p.open(), Level::Benign);
+  int pedigrees = 0;
+  p.set(TPEDIG::ANIMNUMBK);
+  while (p.next() == Level::Benign) {
+    ++pedigrees;
+    a.rec.ANIMNUMB = p.rec.ANIMNUMB;
+    EXPECT_EQ(a.tryFetch(TANIMAL::ANIMNUMBK), Level::Benign) << "pedigree of animal " << p.rec.ANIMNUMB << " has no animal";
+  }
+  // Every round ended one way or the other: the animal or its pedigree went.
+  int animals = 0;
+  a.set(TANIMAL::ANIMNUMBK);
+  while (a.next() == Level::Benign) ++animals;
+  EXPECT_EQ(animals, pedigrees);
 }
