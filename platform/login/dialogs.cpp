@@ -1,28 +1,30 @@
 #include "login/dialogs.h"
 
-#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
+#include <cctype>
+#include <functional>
 #include <mutex>
 
 #include "core/errors.h"
+#include "core/text.h"
+#include "kvr01.h"
 #include "login/login.h"
+#include "tables/GDSEC01A.h"
+#include "ui/browse.h"
+#include "ui/declare.h"
+#include "ui/dialog.h"
+#include "ui/formdecl.h"
 
 namespace kvr::login {
 
@@ -34,6 +36,9 @@ std::shared_ptr<Prompter> currentPrompter;
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& q) { return q.toStdString(); }
 
+using Operators = kvr::db::GDSEC01A;
+using kvr::ui::DeclaredForm;
+
 QLabel* problemLabel(const std::string& problem) {
   auto* l = new QLabel(q(problem));
   l->setObjectName("problem");
@@ -43,79 +48,82 @@ QLabel* problemLabel(const std::string& problem) {
   return l;
 }
 
-QLineEdit* passwordEdit(const char* name) {
-  auto* e = new QLineEdit;
-  e->setObjectName(name);
-  e->setEchoMode(QLineEdit::Password);
-  e->setMaxLength(static_cast<int>(kMaxPasswordLength));
-  return e;
-}
-
-QLineEdit* loginEdit() {
-  auto* e = new QLineEdit;
-  e->setObjectName("login");
-  e->setMaxLength(static_cast<int>(kMaxLoginLength));
-  return e;
-}
-
-// The OK and Cancel buttons of a dialog: OK closes it only when `check`
-// answers no problem; a problem is shown in `problem`.
-void addOkCancel(QDialog& d, QVBoxLayout* v, QLabel* problem, std::function<QString()> check = {}) {
-  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  v->addWidget(bb);
-  QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-  QObject::connect(bb, &QDialogButtonBox::accepted, &d, [&d, problem, check] {
-    QString why = check ? check() : QString();
-    if (!why.isEmpty()) {
-      problem->setText(why);
-      problem->setVisible(true);
-      return;
-    }
-    d.accept();
-  });
-}
-
 void info(const std::string& title, const std::string& text) {
   kvr::globalErrors().messageBox(title, text, kvr::Icon::Information);
 }
 
+// The login's windows work in a context of their own (the login's tables are
+// tables of the data dictionary); it is made before the window and lives as
+// long as it.
+struct OwnContext {
+  std::unique_ptr<kvr::Context> ownContext = std::make_unique<kvr::Context>(kvr::db::dictionary());
+};
+
+// The login's windows come before any operator has logged on, or check the
+// operator's level themselves: they never ask the access rights, and open as
+// windows of their own.
+void ownWindow(kvr::ui::Window& w) {
+  w.setRightsAsked(false);
+  w.setOwnWindow(true);
+}
+
+// A question of the prompter: entries taken as typed (a password byte for
+// byte, never through a picture), the problem of the last answer under them,
+// Return for OK.
+class Prompt : private OwnContext, public kvr::ui::Dialog {
+ public:
+  Prompt(const char* procedure, const std::string& title, QWidget* parent) : Dialog(*ownContext, procedure, parent) {
+    setWindowTitle(q(title));
+    setKeepGeometry(false);
+    setDefaultButton(okButton());
+    ownWindow(*this);
+  }
+  void intro(const QString& text) { addWidget({}, new QLabel(text)); }
+  QLineEdit* line(const QString& prompt, const char* name, std::size_t maxLength, bool password,
+                  const std::string& text = {}) {
+    QLineEdit* e = addEntry(prompt, kvr::ui::Binding()).edit();
+    e->setObjectName(name);
+    e->setMaxLength(static_cast<int>(maxLength));
+    if (password) e->setEchoMode(QLineEdit::Password);
+    e->setText(q(text));
+    return e;
+  }
+  void problem(const std::string& text) {
+    problem_ = problemLabel(text);
+    addWidget({}, problem_);
+  }
+  // OK only when the two entries are alike; else `why` under the entries.
+  void alike(QLineEdit* a, QLineEdit* b, const char* why) {
+    addOkStep([this, a, b, why] {
+      if (a->text() == b->text()) return true;
+      problem_->setText(why);
+      problem_->setVisible(true);
+      return false;
+    });
+  }
+  void startAt(QLineEdit* e) { start_ = e; }
+  bool answered() { return run() == kvr::ui::RequestCompleted; }
+
+ protected:
+  void opened() override {
+    Dialog::opened();
+    if (start_) select(start_);
+  }
+
+ private:
+  QLabel* problem_ = nullptr;
+  QLineEdit* start_ = nullptr;
+};
+
 // A read-only list of whole rows.
-QTableWidget* listTable(const char* name, const QStringList& headings, bool rowSelection) {
+QTableWidget* listTable(const char* name, const QStringList& headings) {
   auto* t = new QTableWidget(0, static_cast<int>(headings.size()));
   t->setObjectName(name);
   t->setHorizontalHeaderLabels(headings);
-  if (rowSelection) {
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-  }
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
   t->horizontalHeader()->setStretchLastSection(true);
   t->verticalHeader()->hide();
   return t;
-}
-
-// The row of a window's buttons: the leading ones, then after a stretch the
-// trailing ones (Save, Close ...).
-struct RowButton {
-  const char* text;
-  const char* name;
-  std::function<void()> pressed;
-  bool trailing = false;
-};
-void addButtonRow(QWidget* owner, QVBoxLayout* v, std::initializer_list<RowButton> buttons) {
-  auto* h = new QHBoxLayout;
-  bool stretched = false;
-  for (const RowButton& b : buttons) {
-    if (b.trailing && !stretched) {
-      h->addStretch();
-      stretched = true;
-    }
-    auto* button = new QPushButton(b.text);
-    button->setObjectName(b.name);
-    QObject::connect(button, &QPushButton::clicked, owner, b.pressed);
-    h->addWidget(button);
-  }
-  v->addLayout(h);
 }
 
 }  // namespace
@@ -125,31 +133,18 @@ Prompter::~Prompter() = default;
 // ---- dialogs of the prompter ----
 
 bool DialogPrompter::firstSupervisor(NewSupervisor& out, const std::string& problem) {
-  QDialog d(parent_);
-  d.setWindowTitle("Create the First Supervisor");
-  auto* v = new QVBoxLayout(&d);
-  auto* intro = new QLabel(
+  Prompt d("CreateSupervisor", "Create the First Supervisor", parent_);
+  d.intro(
       "No operator is registered in this installation yet.\n"
       "Create the first supervisor: this operator can then add the other\n"
       "operators and give them their access rights.");
-  v->addWidget(intro);
-  auto* f = new QFormLayout;
-  auto* login = loginEdit();
-  login->setText(q(out.login));
-  auto* name = new QLineEdit(q(out.name));
-  name->setObjectName("name");
-  name->setMaxLength(static_cast<int>(kMaxNameLength));
-  auto* pw = passwordEdit("password");
-  auto* pw2 = passwordEdit("repeat");
-  f->addRow("Login name:", login);
-  f->addRow("Full name:", name);
-  f->addRow("Password:", pw);
-  f->addRow("Repeat password:", pw2);
-  v->addLayout(f);
-  auto* prob = problemLabel(problem);
-  v->addWidget(prob);
-  addOkCancel(d, v, prob, [&] { return pw->text() != pw2->text() ? QString("The two passwords differ.") : QString(); });
-  if (d.exec() != QDialog::Accepted) return false;
+  QLineEdit* login = d.line("Login name:", "login", kMaxLoginLength, false, out.login);
+  QLineEdit* name = d.line("Full name:", "name", kMaxNameLength, false, out.name);
+  QLineEdit* pw = d.line("Password:", "password", kMaxPasswordLength, true);
+  QLineEdit* pw2 = d.line("Repeat password:", "repeat", kMaxPasswordLength, true);
+  d.problem(problem);
+  d.alike(pw, pw2, "The two passwords differ.");
+  if (!d.answered()) return false;
   out.login = s(login->text().trimmed());
   out.name = s(name->text().trimmed());
   out.password = s(pw->text());
@@ -158,43 +153,25 @@ bool DialogPrompter::firstSupervisor(NewSupervisor& out, const std::string& prob
 
 bool DialogPrompter::credentials(const std::string& title, std::string& login, std::string& password,
                                  const std::string& problem) {
-  QDialog d(parent_);
-  d.setWindowTitle(q(title));
-  auto* v = new QVBoxLayout(&d);
-  auto* f = new QFormLayout;
-  auto* l = loginEdit();
-  l->setText(q(login));
-  auto* p = passwordEdit("password");
-  f->addRow("Login name:", l);
-  f->addRow("Password:", p);
-  v->addLayout(f);
-  auto* prob = problemLabel(problem);
-  v->addWidget(prob);
-  addOkCancel(d, v, prob);
-  if (!login.empty()) p->setFocus();
-  if (d.exec() != QDialog::Accepted) return false;
+  Prompt d("Login", title, parent_);
+  QLineEdit* l = d.line("Login name:", "login", kMaxLoginLength, false, login);
+  QLineEdit* p = d.line("Password:", "password", kMaxPasswordLength, true);
+  d.problem(problem);
+  if (!login.empty()) d.startAt(p);
+  if (!d.answered()) return false;
   login = s(l->text().trimmed());
   password = s(p->text());
   return true;
 }
 
 bool DialogPrompter::passwordChange(std::string& oldPassword, std::string& newPassword, const std::string& problem) {
-  QDialog d(parent_);
-  d.setWindowTitle("Change Password");
-  auto* v = new QVBoxLayout(&d);
-  auto* f = new QFormLayout;
-  auto* o = passwordEdit("old");
-  auto* n = passwordEdit("new");
-  auto* n2 = passwordEdit("repeat");
-  f->addRow("Present password:", o);
-  f->addRow("New password:", n);
-  f->addRow("Repeat new password:", n2);
-  v->addLayout(f);
-  auto* prob = problemLabel(problem);
-  v->addWidget(prob);
-  addOkCancel(d, v, prob,
-              [&] { return n->text() != n2->text() ? QString("The two new passwords differ.") : QString(); });
-  if (d.exec() != QDialog::Accepted) return false;
+  Prompt d("ChangePassword", "Change Password", parent_);
+  QLineEdit* o = d.line("Present password:", "old", kMaxPasswordLength, true);
+  QLineEdit* n = d.line("New password:", "new", kMaxPasswordLength, true);
+  QLineEdit* n2 = d.line("Repeat new password:", "repeat", kMaxPasswordLength, true);
+  d.problem(problem);
+  d.alike(n, n2, "The two new passwords differ.");
+  if (!d.answered()) return false;
   oldPassword = s(o->text());
   newPassword = s(n->text());
   return true;
@@ -295,185 +272,182 @@ bool changePassword(long app) {
   }
 }
 
-// ---- operators browse ----
+// ---- operators browse and form ----
 
 namespace {
 
-// The form of one operator: insert (login and password required) or change
-// (password optional: a new one replaces the old).
-class OperatorForm : public QDialog {
- public:
-  OperatorForm(long app, const Operator* existing, QWidget* parent) : QDialog(parent), app_(app), insert_(!existing) {
-    setWindowTitle(insert_ ? "Add a new Operator" : "Change the Operator");
-    auto* v = new QVBoxLayout(this);
-    auto* f = new QFormLayout;
-    login_ = loginEdit();
-    name_ = new QLineEdit;
-    name_->setObjectName("name");
-    name_->setMaxLength(static_cast<int>(kMaxNameLength));
-    level_ = new QSpinBox;
-    level_->setObjectName("level");
-    level_->setRange(kLowestLevel, kSupervisorLevel);
-    privileged_ = new QCheckBox(kPrivilegedCaption);
-    privileged_->setObjectName("privileged");
-    active_ = new QCheckBox("May log in");
-    active_->setObjectName("active");
-    active_->setChecked(true);
-    pw_ = passwordEdit("password");
-    pw2_ = passwordEdit("repeat");
-    f->addRow("Login name:", login_);
-    f->addRow("Full name:", name_);
-    f->addRow("Level (3 = supervisor):", level_);
-    f->addRow("", privileged_);
-    f->addRow("", active_);
-    f->addRow(insert_ ? "Password:" : "New password (blank: unchanged):", pw_);
-    f->addRow("Repeat password:", pw2_);
-    v->addLayout(f);
-    problem_ = problemLabel({});
-    v->addWidget(problem_);
-    auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    v->addWidget(bb);
-    connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(bb, &QDialogButtonBox::accepted, this, [this] { save(); });
-    if (existing) {
-      login_->setText(q(existing->login));
-      login_->setReadOnly(true);
-      name_->setText(q(existing->name));
-      level_->setValue(existing->level);
-      privileged_->setChecked(existing->privileged);
-      active_->setChecked(existing->active);
-    }
-    // Only an administrator sets the administrator flag.
-    privileged_->setEnabled(isPrivileged(app_));
-  }
+using kvr::ui::readOnlyIn;
 
- private:
-  void fail(const std::string& text) {
-    problem_->setText(q(text));
-    problem_->setVisible(true);
-  }
-  void save() {
-    if (pw_->text() != pw2_->text()) return fail("The two passwords differ.");
-    Operator op;
-    op.login = s(login_->text().trimmed());
-    op.name = s(name_->text().trimmed());
-    op.level = level_->value();
-    op.privileged = privileged_->isChecked();
-    op.active = active_->isChecked();
-    std::string error;
-    if (insert_) {
-      if (!addOperator(op, s(pw_->text()), &error)) return fail(error);
-    } else {
-      if (!pw_->text().isEmpty()) {
-        if (auto p = checkPassword(s(pw_->text())); !p.empty()) return fail(p);
-      }
-      if (!changeOperator(op, &error)) return fail(error);
-      if (!pw_->text().isEmpty() && !setPassword(op.login, s(pw_->text()), &error)) return fail(error);
-    }
-    accept();
-  }
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
-  long app_;
-  bool insert_;
-  QLineEdit *login_, *name_, *pw_, *pw2_;
-  QSpinBox* level_;
-  QCheckBox *privileged_, *active_;
-  QLabel* problem_;
+// The operator goes through the login's own calls (hash, checks, the last
+// administrator), never as a plain write of the record; the form's buffer
+// then holds the record as written, for the browse to stand on.
+bool storeOperator(DeclaredForm& f, int request) {
+  auto& ops = f.context().access<Operators>();
+  Operator op;
+  op.login = kvr::rtrim(ops.rec.LOGIN.str());
+  op.name = kvr::rtrim(ops.rec.NAME.utf8());
+  op.level = ops.rec.LEVEL;
+  op.privileged = ops.rec.PRIVILEGED != 0;
+  op.active = ops.rec.ACTIVE != 0;
+  const std::string pw = s(f.entry("password")->text());
+  QWidget* password = f.entry("password")->control();
+  std::string error;
+  if (request == kvr::ui::InsertRecord) {
+    if (!addOperator(op, pw, &error)) return f.reject(f.entry("login")->control(), q(error));
+  } else {
+    if (!pw.empty())
+      if (auto p = checkPassword(pw); !p.empty()) return f.reject(password, q(p));
+    if (!changeOperator(op, &error)) return f.reject(f.entry("name")->control(), q(error));
+    if (!pw.empty() && !setPassword(op.login, pw, &error)) return f.reject(password, q(error));
+  }
+  ops.clearBuffer();
+  ops.rec.UPLOGIN = upper(op.login);
+  ops.tryFetch(Operators::UPLOGINK);
+  return true;
+}
+
+// Insert (login and password required by the login's checks) or change (the
+// login stays; a new password replaces the old, blank keeps it).
+const kvr::ui::FormDecl kOperatorForm{
+    .procedure = "UpdOperator",
+    .table = &Operators::def(),
+    .titles = {"Add a new Operator", "Change the Operator", "Delete the Operator", "View the Operator"},
+    .entries = {kvr::ui::entry("Login name:", Operators::F_LOGIN, "@s12")
+                    .named("login")
+                    .readOnlyWhen(readOnlyIn({kvr::ui::ChangeRecord})),
+                kvr::ui::entry("Full name:", Operators::F_NAME, "@s40").named("name"),
+                kvr::ui::entry("Level (3 = supervisor):", Operators::F_LEVEL, "@n1").named("level"),
+                kvr::ui::check(kPrivilegedCaption, Operators::F_PRIVILEGED).named("privileged"),
+                kvr::ui::check("May log in", Operators::F_ACTIVE).named("active"),
+                kvr::ui::entry("Password:", -1).named("password"),
+                kvr::ui::entry("Repeat password:", -1).named("repeat")},
+    .prime =
+        [](DeclaredForm& f) {
+          auto& r = f.context().access<Operators>().rec;
+          r.LEVEL = static_cast<std::uint8_t>(kLowestLevel);
+          r.ACTIVE = 1;
+        },
+    .ok = {[](DeclaredForm& f) {
+      return f.entry("password")->text() == f.entry("repeat")->text() ||
+             f.reject(f.entry("repeat")->control(), "The two passwords differ.");
+    }},
+    .store = storeOperator,
+    .returnIsOk = true,
 };
 
-class OperatorBrowse : public QDialog {
+class OperatorForm : public DeclaredForm {
  public:
-  OperatorBrowse(long app, QWidget* parent) : QDialog(parent), app_(app) {
-    setObjectName("OperatorBrowse");
-    setWindowTitle("Browse Operators");
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* v = new QVBoxLayout(this);
-    table_ = listTable("operators", {"Login", "Name", "Level", "Administrator", "May log in"}, true);
-    v->addWidget(table_);
-    addButtonRow(this, v,
-                 {{"&Insert", "insert", [this] { edit(true); }},
-                  {"&Change", "change", [this] { edit(false); }},
-                  {"&Delete", "delete", [this] { remove(); }},
-                  {"Close", "close", [this] { close(); }, true}});
-    connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { edit(false); });
-    resize(560, 360);
-    refresh();
+  OperatorForm(kvr::Context& c, long app, QWidget* parent) : DeclaredForm(c, kOperatorForm, parent), app_(app) {
+    setRightsAsked(false);
+    for (const char* n : {"password", "repeat"}) {
+      entry(n)->edit()->setEchoMode(QLineEdit::Password);
+      entry(n)->edit()->setMaxLength(static_cast<int>(kMaxPasswordLength));
+    }
+    if (c.globalRequest == kvr::ui::ChangeRecord)
+      entry("password")->promptLabel()->setText("New password (blank: unchanged):");
   }
 
-  void refresh() {
-    auto ops = operators();
-    table_->setRowCount(static_cast<int>(ops.size()));
-    for (int r = 0; r < static_cast<int>(ops.size()); ++r) {
-      const auto& o = ops[static_cast<std::size_t>(r)];
-      table_->setItem(r, 0, new QTableWidgetItem(q(o.login)));
-      table_->setItem(r, 1, new QTableWidgetItem(q(o.name)));
-      table_->setItem(r, 2, new QTableWidgetItem(QString::number(o.level)));
-      table_->setItem(r, 3, new QTableWidgetItem(o.privileged ? "Yes" : ""));
-      table_->setItem(r, 4, new QTableWidgetItem(o.active ? "Yes" : "No"));
-    }
-    if (table_->rowCount() > 0 && table_->currentRow() < 0) table_->selectRow(0);
+ protected:
+  bool opening() override {
+    if (!DeclaredForm::opening()) return false;
+    // Only an administrator sets the administrator flag.
+    entry("privileged")->setEnabled(isPrivileged(app_));
+    return true;
   }
 
  private:
-  std::string selected() const {
-    int r = table_->currentRow();
-    if (r < 0 || !table_->item(r, 0)) return {};
-    return s(table_->item(r, 0)->text());
-  }
-  void edit(bool insert) {
-    if (currentLevel(app_) != kSupervisorLevel) return secwinMessage("AccessRestricted");
-    std::optional<Operator> op;
-    if (!insert) {
-      op = findOperator(selected());
-      if (!op) return;
+  long app_;
+};
+
+const kvr::ui::BrowseDecl kOperators{
+    .procedure = "BrowseOperators",
+    .table = &Operators::def(),
+    .title = "Browse Operators",
+    .tabs = {{"Login", Operators::UPLOGINK}},
+    .columns = {{"Login", Operators::F_LOGIN}, {"Name", Operators::F_NAME}, {"Level", Operators::F_LEVEL}},
+    .headingSort = false,
+};
+
+class OperatorBrowse : private OwnContext, public kvr::ui::Browse {
+ public:
+  OperatorBrowse(long app, QWidget* parent)
+      : Browse(*ownContext, kOperators.procedure, *kOperators.table, parent), app_(app) {
+    kvr::ui::declare(*this, kOperators);
+    addComputed("Administrator", [](const kvr::ui::RowView& r) { return r.rec<Operators>().PRIVILEGED ? "Yes" : ""; });
+    addComputed("May log in", [](const kvr::ui::RowView& r) { return r.rec<Operators>().ACTIVE ? "Yes" : "No"; });
+    setForm([this](kvr::Context& c) { return OperatorForm(c, app_, this).run(); });
+    setButtons(InsertButton | ChangeButton | DeleteButton | CloseButton);
+    struct Named { QPushButton* button; const char* text; const char* name; };
+    for (auto [b, text, name] : {Named{insertButton(), "&Insert", "insert"}, Named{changeButton(), "&Change", "change"},
+                                 Named{deleteButton(), "&Delete", "delete"}, Named{closeButton(), "Close", "close"}}) {
+      b->setText(text);
+      b->setObjectName(name);
     }
-    OperatorForm f(app_, op ? &*op : nullptr, this);
-    if (f.exec() == QDialog::Accepted) refresh();
-  }
-  void remove() {
-    if (currentLevel(app_) != kSupervisorLevel) return secwinMessage("AccessRestricted");
-    std::string login = selected();
-    if (login.empty()) return;
-    int answer = kvr::globalErrors().messageBox("Delete Operator", "Delete the operator " + login + "?",
-                                                kvr::Icon::Question, {"Yes", "No"}, 2);
-    if (answer != 1) return;
-    std::string error;
-    if (!removeOperator(login, &error)) kvr::globalErrors().messageBox("Delete Operator", error, kvr::Icon::Exclamation);
-    refresh();
+    list().setObjectName("operators");
+    setObjectName("OperatorBrowse");
+    setAttribute(Qt::WA_DeleteOnClose);
+    ownWindow(*this);
+    resize(560, 360);
   }
 
+ protected:
+  // Insert, change and delete are for supervisors (asked again each time);
+  // a delete goes through the login's own call.
+  int callForm() override {
+    if (currentLevel(app_) != kSupervisorLevel) {
+      secwinMessage("AccessRestricted");
+      return kvr::ui::RequestCancelled;
+    }
+    if (context().globalRequest != kvr::ui::DeleteRecord) return Browse::callForm();
+    const std::string login = kvr::rtrim(context().access<Operators>().rec.LOGIN.str());
+    int answer = kvr::globalErrors().messageBox("Delete Operator", "Delete the operator " + login + "?",
+                                                kvr::Icon::Question, {"Yes", "No"}, 2);
+    if (answer != 1) return kvr::ui::RequestCancelled;
+    std::string error;
+    if (!removeOperator(login, &error)) {
+      kvr::globalErrors().messageBox("Delete Operator", error, kvr::Icon::Exclamation);
+      return kvr::ui::RequestCancelled;
+    }
+    return kvr::ui::RequestCompleted;
+  }
+
+ private:
   long app_;
-  QTableWidget* table_;
 };
 
 // ---- access-rights editor ----
 
-class RightsEditor : public QDialog {
+class RightsEditor : private OwnContext, public kvr::ui::View {
  public:
-  RightsEditor(std::string procedure, QWidget* parent) : QDialog(parent), procedure_(std::move(procedure)) {
+  RightsEditor(std::string procedure, QWidget* parent)
+      : View(*ownContext, "SetAccess", parent), procedure_(std::move(procedure)) {
     setObjectName("RightsEditor");
     setWindowTitle(q("Access Rights: " + procedure_));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* v = new QVBoxLayout(this);
-    auto* f = new QFormLayout;
+    ownWindow(*this);
     operator_ = new QComboBox;
     operator_->setObjectName("operator");
     for (const auto& o : operators()) operator_->addItem(q(o.login + (o.name.empty() ? "" : " - " + o.name)), q(o.login));
-    f->addRow("Operator:", operator_);
-    v->addLayout(f);
+    addWidget("Operator:", operator_);
     // Shown for an operator who has the administrator flag.
     note_ = new QLabel("An operator with the administrator flag holds every right.");
     note_->setObjectName("adminNote");
-    v->addWidget(note_);
+    addWidget({}, note_);
     for (auto& item : accessItemPositions(procedure_)) {
       auto* c = new QCheckBox(q(item.name));
       c->setObjectName(q("item:" + item.name));
       boxes_.push_back({c, std::move(item)});
-      v->addWidget(c);
+      addWidget({}, c);
     }
-    addButtonRow(this, v, {{"&Save", "save", [this] { store(); }, true}, {"Close", "close", [this] { close(); }, true}});
-    connect(operator_, &QComboBox::currentIndexChanged, this, [this] { load(); });
-    load();
+    addButton("&Save", "Store the ticked rights of the operator", [this] { store(); })->setObjectName("save");
+    closeButton()->setObjectName("close");
+    connect(operator_, &QComboBox::currentIndexChanged, this, [this] { showHeld(); });
+    showHeld();
   }
 
  private:
@@ -481,7 +455,7 @@ class RightsEditor : public QDialog {
   // The rights as the operator really holds them: those the level withholds
   // unticked, every other one ticked for an administrator; only the stored
   // rights of an operator without the flag can be changed.
-  void load() {
+  void showHeld() {
     auto op = findOperator(login());
     const bool admin = op && op->privileged;
     note_->setVisible(admin);
@@ -514,17 +488,17 @@ class RightsEditor : public QDialog {
 
 // ---- Who is on Network ----
 
-class WhoIsOn : public QDialog {
+class WhoIsOn : private OwnContext, public kvr::ui::View {
  public:
-  explicit WhoIsOn(QWidget* parent) : QDialog(parent) {
+  explicit WhoIsOn(QWidget* parent) : View(*ownContext, "WhoIsOnNetwork", parent) {
     setObjectName("WhoIsOnNetwork");
     setWindowTitle("Who is on Network");
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* v = new QVBoxLayout(this);
-    table_ = listTable("loggedOn", {"Login", "Name", "Workstation", "Logged on", "Run"}, false);
-    v->addWidget(table_);
-    addButtonRow(this, v,
-                 {{"&Refresh", "refresh", [this] { refresh(); }, true}, {"Close", "close", [this] { close(); }, true}});
+    ownWindow(*this);
+    table_ = listTable("loggedOn", {"Login", "Name", "Workstation", "Logged on", "Run"});
+    addWidget({}, table_);
+    addButton("&Refresh", "Read the logged-on programs again", [this] { refresh(); })->setObjectName("refresh");
+    closeButton()->setObjectName("close");
     auto* t = new QTimer(this);
     t->setInterval(std::max(1000, leaseSeconds() * 500));
     connect(t, &QTimer::timeout, this, [this] { refresh(); });
@@ -549,6 +523,14 @@ class WhoIsOn : public QDialog {
   QTableWidget* table_;
 };
 
+// Opens a window of its own that deletes itself when it closes; null when it
+// did not open.
+QWidget* openOwn(kvr::ui::Window* w) {
+  if (w->open()) return w;
+  delete w;
+  return nullptr;
+}
+
 }  // namespace
 
 QWidget* operatorBrowse(long app, QWidget* parent) {
@@ -556,9 +538,7 @@ QWidget* operatorBrowse(long app, QWidget* parent) {
     secwinMessage("AccessRestricted");
     return nullptr;
   }
-  auto* w = new OperatorBrowse(app, parent);
-  w->show();
-  return w;
+  return openOwn(new OperatorBrowse(app, parent));
 }
 
 QWidget* setAccess(long app, std::string_view procedure, std::string_view items, QWidget* parent) {
@@ -567,15 +547,9 @@ QWidget* setAccess(long app, std::string_view procedure, std::string_view items,
     secwinMessage("AccessRestricted");
     return nullptr;
   }
-  auto* w = new RightsEditor(std::string(procedure), parent);
-  w->show();
-  return w;
+  return openOwn(new RightsEditor(std::string(procedure), parent));
 }
 
-QWidget* currentlyLoggedIn(QWidget* parent) {
-  auto* w = new WhoIsOn(parent);
-  w->show();
-  return w;
-}
+QWidget* currentlyLoggedIn(QWidget* parent) { return openOwn(new WhoIsOn(parent)); }
 
 }  // namespace kvr::login

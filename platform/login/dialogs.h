@@ -5,7 +5,10 @@
 // The questions that must be answered before the program goes on (login,
 // first supervisor, new password) go through a Prompter; the program uses the
 // dialogs, tests set a scripted prompter. The other windows open without
-// blocking and close themselves.
+// blocking, as windows of their own, and close themselves. They are windows
+// of the framework (ui/): the operators browse a list declaration, the
+// operator form a form declaration whose record goes through the calls of
+// login.h, the rest dialogs and views.
 #pragma once
 
 #include <memory>

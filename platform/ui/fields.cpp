@@ -552,7 +552,10 @@ bool Field::eventFilter(QObject* watched, QEvent* e)
         if (watched == edit_ && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !readOnly_) {
             if ((changed() || touched_) && !window_.acceptField(*this))
                 return true;
-            window_.focusNextChild();
+            if (window_.defaultButton_ && window_.defaultButton_->isVisible() && window_.defaultButton_->isEnabled())
+                window_.defaultButton_->click();
+            else
+                window_.focusNextChild();
             return true;
         }
         break;

@@ -268,6 +268,9 @@ public:
     // Whether a required field left blank is told with a message (on) or
     // only gets the focus.
     void setRequiredMessage(bool on) { requiredMessage_ = on; }
+    // Return in an entry accepts it and then presses this button, as a
+    // dialog's default button (null: Return goes on to the next control).
+    void setDefaultButton(QPushButton* button) { defaultButton_ = button; }
 
     // The messages of the OK checks: a warning (information icon, "OK")
     // after which the focus goes to `to`; answers false.
@@ -307,6 +310,7 @@ private:
     QFormLayout* tabForm_ = nullptr;
     QFormLayout* groupForm_ = nullptr;
     QPushButton* firstTrailing_ = nullptr;
+    QPushButton* defaultButton_ = nullptr;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<std::function<bool()>> okSteps_;
     std::vector<const kvr::TableDef*> openedLookups_;

@@ -181,35 +181,11 @@ void Form::cancel() { finish(closeResponse()); }
 bool Form::complete()
 {
     const int mode = modeOf(request());
-    kvr::Context& c = context();
-    kvr::FileManager& f = file();
-    const kvr::FileManager::Saved before = f.save();
-    const int rc = c.beginTransaction(lockWait_);
-    if (rc != kvr::errc::None) {
-        kvr::ErrorArgs a;
-        a.file = f.displayName();
-        a.errorText = rc == kvr::errc::Locked ? "the tables are in use by another station" : "a transaction is open already";
-        c.errors().throwMessage(27, a);
+    if (!store(mode))
         return false;
-    }
-    const int r = mode == InsertRecord ? f.insert() : c.relate(table_).update();
-    bool done = r == kvr::Level::Benign && writeRelated(mode);
-    if (done) {
-        if (c.commit() == kvr::errc::None) {
-            tableChanged(table_);
-            completed(mode);
-            return true;
-        }
-        kvr::ErrorArgs a;
-        a.file = f.displayName();
-        a.errorText = "the changes could not be committed";
-        c.errors().throwMessage(31, a);
-    }
-    c.rollback();
-    // Nothing was written: the buffer is as it was before OK (the typed
-    // values, without a number the failed insert may have given it).
-    f.restore(before);
-    return false;
+    tableChanged(table_);
+    completed(mode);
+    return true;
 }
 
 bool Form::removeRecord()
@@ -222,22 +198,51 @@ bool Form::removeRecord()
     confirm.file = f.displayName();
     if (c.errors().throwMessage(11, confirm) != kvr::Level::Benign)
         return false;
-    const int rc = c.beginTransaction(lockWait_);
-    if (rc != kvr::errc::None) {
-        kvr::ErrorArgs a;
-        a.file = f.displayName();
-        a.errorText = rc == kvr::errc::Locked ? "the tables are in use by another station" : "a transaction is open already";
-        c.errors().throwMessage(27, a);
+    if (!store(DeleteRecord))
         return false;
-    }
-    const kvr::FileManager::Saved before = f.save();
-    bool done = c.relate(table_).deleteRecord(false) == kvr::Level::Benign && writeRelated(DeleteRecord);
-    if (done && c.commit() == kvr::errc::None) {
-        tableChanged(table_);
-        completed(DeleteRecord);
+    tableChanged(table_);
+    completed(DeleteRecord);
+    return true;
+}
+
+bool Form::beginWrite()
+{
+    const int rc = context().beginTransaction(lockWait_);
+    if (rc == kvr::errc::None)
         return true;
+    kvr::ErrorArgs a;
+    a.file = file().displayName();
+    a.errorText = rc == kvr::errc::Locked ? "the tables are in use by another station" : "a transaction is open already";
+    context().errors().throwMessage(27, a);
+    return false;
+}
+
+bool Form::store(int request)
+{
+    kvr::Context& c = context();
+    kvr::FileManager& f = file();
+    const kvr::FileManager::Saved before = f.save();
+    if (!beginWrite())
+        return false;
+    int r = kvr::Level::Benign;
+    if (request == DeleteRecord)
+        r = c.relate(table_).deleteRecord(false);
+    else
+        r = request == InsertRecord ? f.insert() : c.relate(table_).update();
+    const bool done = r == kvr::Level::Benign && writeRelated(request);
+    if (done) {
+        if (c.commit() == kvr::errc::None)
+            return true;
+        if (request != DeleteRecord) {
+            kvr::ErrorArgs a;
+            a.file = f.displayName();
+            a.errorText = "the changes could not be committed";
+            c.errors().throwMessage(31, a);
+        }
     }
     c.rollback();
+    // Nothing was written: the buffer is as it was before (the typed values,
+    // without a number the failed insert may have given it).
     f.restore(before);
     return false;
 }

@@ -74,6 +74,11 @@ protected:
     // Delete: whether the record may be deleted (false: it is not, and the
     // method has told why).
     virtual bool deleteCheck() { return true; }
+    // Writes the record (insert, change) or deletes it (delete): by default
+    // in one transaction with writeRelated(); a form whose record goes
+    // through a module's own calls replaces it. False when nothing was
+    // written (the method has told why).
+    virtual bool store(int request);
     // Inside the completion's transaction, after the record was written (or
     // deleted): what goes with it. False rolls everything back (tell why).
     virtual bool writeRelated(int request) { return true; }
@@ -89,6 +94,7 @@ protected:
 private:
     bool complete();
     bool removeRecord();
+    bool beginWrite();
     void startRecord();
     void setEditable(bool on);
 

@@ -97,6 +97,7 @@ DeclaredForm::DeclaredForm(kvr::Context& context, const FormDecl& d, QWidget* pa
   for (const FormButtonDecl& b : d.buttons)
     addButton(b.text, b.tip, [this, pressed = b.pressed] { pressed(*this); }, b.icon);
   for (const auto& step : d.ok) addOkStep([this, step] { return step(*this); });
+  if (d.returnIsOk) setDefaultButton(okButton());
 }
 
 Field* DeclaredForm::entry(const QString& name) const {
@@ -123,6 +124,8 @@ void DeclaredForm::primeRecord() {
 void DeclaredForm::loaded() {
   if (decl_.loaded) decl_.loaded(*this);
 }
+
+bool DeclaredForm::store(int request) { return decl_.store ? decl_.store(*this, request) : Form::store(request); }
 
 bool DeclaredForm::writeRelated(int request) { return !decl_.writeRelated || decl_.writeRelated(*this, request); }
 

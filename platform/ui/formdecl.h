@@ -131,9 +131,16 @@ struct FormDecl {
   std::vector<std::function<bool(DeclaredForm&)>> ok;
   // Inside the transaction, after the record was written or deleted.
   std::function<bool(DeclaredForm&, int request)> writeRelated;
+  // The record goes through a module's own calls instead of the form's
+  // transaction (a module that keeps its tables itself): writes, changes or
+  // deletes it for the request; false keeps the form open (it has told why).
+  std::function<bool(DeclaredForm&, int request)> store;
   std::function<void(DeclaredForm&, int request)> completed;
   std::vector<FormButtonDecl> buttons;
   bool insertLoop = false;
+  // Return in an entry accepts it and presses OK, as in a dialog (off:
+  // Return goes on to the next entry).
+  bool returnIsOk = false;
 };
 
 class DeclaredForm : public Form {
@@ -148,6 +155,7 @@ class DeclaredForm : public Form {
   bool opening() override;
   void primeRecord() override;
   void loaded() override;
+  bool store(int request) override;
   bool writeRelated(int request) override;
   void completed(int request) override;
 

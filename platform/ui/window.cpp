@@ -60,7 +60,13 @@ void Window::setAccessItems(std::vector<std::string> names) { items_ = std::move
 
 std::string Window::accessItems() const { return accessItemList(items_); }
 
-void Window::readRights() { rights_ = accessRights()->allowed(procedure_, accessItems()); }
+void Window::readRights()
+{
+    if (rightsAsked_)
+        rights_ = accessRights()->allowed(procedure_, accessItems());
+    else
+        rights_.assign(items_.size() + 1, '1');
+}
 
 bool Window::allowed(int item, bool refresh)
 {
@@ -123,7 +129,8 @@ bool Window::open()
     skipNextRightsRead_ = true;
     firstActivation_ = true;
     QWidget* shown = this;
-    if (!modal_ && gMdiArea) {
+    const bool inFrame = !modal_ && !ownWindow_ && gMdiArea;
+    if (inFrame) {
         QMdiSubWindow* sub = gMdiArea->addSubWindow(this);
         shown = sub;
         connect(gMdiArea, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* w) {
@@ -137,7 +144,7 @@ bool Window::open()
         kvr::ui::restoreGeometry(this, procedure_);
     applyRights();
     shown->show();
-    if (modal_ || !gMdiArea) {
+    if (!inFrame) {
         raise();
         activateWindow();
     }

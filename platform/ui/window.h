@@ -101,6 +101,13 @@ public:
 
     // Whether position and size are kept under the procedure name (on).
     void setKeepGeometry(bool on) { keepGeometry_ = on; }
+    // Whether open() shows the window as a window of its own even when the
+    // frame's MDI area is set (off: a sub-window of the frame).
+    void setOwnWindow(bool on) { ownWindow_ = on; }
+    // Whether the window asks the access-rights interface for its items
+    // (on); off: every item is allowed (the login's own windows, which come
+    // before any operator has logged on, or check the level themselves).
+    void setRightsAsked(bool on) { rightsAsked_ = on; }
 
 signals:
     void finished(int response);
@@ -146,6 +153,8 @@ private:
     int openingResponse_ = RequestCancelled;
     bool modal_ = false;
     bool keepGeometry_ = true;
+    bool ownWindow_ = false;
+    bool rightsAsked_ = true;
     bool skipNextRightsRead_ = false;
     bool firstActivation_ = true;
     struct Guard {

@@ -1,16 +1,21 @@
 // The login's windows and the login sequence, with a scripted prompter.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <array>
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 #include "core/errors.h"
 #include "login/dialogs.h"
@@ -58,6 +63,29 @@ class Script : public Prompter {
     return true;
   }
 };
+
+// Runs `action` on the window of that title once it shows (a modal window
+// that the test's own call opened).
+void whenShown(const QString& title, std::function<void(QWidget&)> action, int tries = 200) {
+  QTimer::singleShot(10, [=] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == title) return action(*w);
+    if (tries > 0) whenShown(title, action, tries - 1);
+  });
+}
+
+// Types the text into the named entry of the window.
+void typeInto(QWidget& w, const char* name, const char* text) {
+  auto* e = w.findChild<QLineEdit*>(name);
+  ASSERT_NE(e, nullptr) << name;
+  e->setText(text);
+}
+
+// Return in the named entry (the operator form takes it as OK).
+void pressReturn(QWidget& w, const char* name) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(w.findChild<QLineEdit*>(name), &press);
+}
 
 class LoginWindows : public ::testing::Test {
  protected:
@@ -140,10 +168,10 @@ TEST_F(LoginWindows, OperatorsBrowseAndRightsEditorAreForSupervisors) {
 
   QWidget* browse = operatorBrowse(anna);
   ASSERT_NE(browse, nullptr);
-  auto* table = browse->findChild<QTableWidget*>("operators");
+  auto* table = browse->findChild<QAbstractItemView*>("operators");
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->rowCount(), 2);
-  EXPECT_EQ(table->item(1, 0)->text(), "BEN");
+  EXPECT_EQ(table->model()->rowCount(), 2);
+  EXPECT_EQ(table->model()->index(1, 0).data().toString().trimmed(), "BEN");
   browse->close();
 
   QWidget* editor = setAccess(anna, "Main", "Access|BrowseOpr" + std::string(248, '|'));
@@ -158,6 +186,63 @@ TEST_F(LoginWindows, OperatorsBrowseAndRightsEditorAreForSupervisors) {
   EXPECT_TRUE(allowed(ben, "Main", 1));
   EXPECT_FALSE(allowed(ben, "Main", 2));
   editor->close();
+}
+
+TEST_F(LoginWindows, TheOperatorFormAddsAndChangesOperatorsThroughTheLogin) {
+  ASSERT_TRUE(addOperator({"ANNA", "Anna", 3, true, true}, "password1"));
+  long anna = login("ANNA", "password1");
+  QWidget* browse = operatorBrowse(anna);
+  ASSERT_NE(browse, nullptr);
+  auto* list = browse->findChild<QAbstractItemView*>("operators");
+  // Insert: the two passwords must match; then Return in the last entry is OK.
+  bool closed = false;
+  whenShown("Add a new Operator", [&](QWidget& f) {
+    typeInto(f, "login", "piet");
+    typeInto(f, "name", "Piet Boer");
+    typeInto(f, "password", "boer12345");
+    typeInto(f, "repeat", "boer12346");
+    pressReturn(f, "repeat");
+    EXPECT_EQ(presenter_->last().text, "The two passwords differ.");
+    EXPECT_TRUE(f.isVisible());
+    typeInto(f, "repeat", "boer12345");
+    pressReturn(f, "repeat");
+    closed = !f.isVisible();
+  });
+  browse->findChild<QPushButton*>("insert")->click();
+  EXPECT_TRUE(closed);
+  auto piet = findOperator("piet");
+  ASSERT_TRUE(piet);
+  EXPECT_EQ(piet->name, "Piet Boer");
+  EXPECT_EQ(piet->level, kLowestLevel);
+  EXPECT_TRUE(piet->active);
+  EXPECT_FALSE(piet->privileged);
+  EXPECT_TRUE(verifyPassword("piet", "boer12345"));
+  EXPECT_NE(storedHash("piet"), "boer12345");
+  EXPECT_EQ(list->model()->rowCount(), 2);
+  EXPECT_EQ(list->model()->index(1, 0).data().toString().trimmed(), "piet");
+
+  // Change: the login stays; a blank password keeps the old one; the login's
+  // own checks refuse what they refuse (level 4) and keep the form open.
+  list->setCurrentIndex(list->model()->index(1, 0));
+  whenShown("Change the Operator", [&](QWidget& f) {
+    EXPECT_TRUE(f.findChild<QLineEdit*>("login")->isReadOnly());
+    typeInto(f, "level", "4");
+    pressReturn(f, "repeat");
+    EXPECT_EQ(presenter_->last().text, "The level must lie between 1 and 3.");
+    typeInto(f, "level", "2");
+    typeInto(f, "name", "Piet de Boer");
+    pressReturn(f, "repeat");
+    closed = !f.isVisible();
+  });
+  closed = false;
+  browse->findChild<QPushButton*>("change")->click();
+  EXPECT_TRUE(closed);
+  piet = findOperator("piet");
+  ASSERT_TRUE(piet);
+  EXPECT_EQ(piet->name, "Piet de Boer");
+  EXPECT_EQ(piet->level, 2);
+  EXPECT_TRUE(verifyPassword("piet", "boer12345"));
+  browse->close();
 }
 
 TEST_F(LoginWindows, RightsEditorShowsTheRightsAsTheOperatorHoldsThem) {

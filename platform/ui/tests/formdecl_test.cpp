@@ -67,14 +67,18 @@ const FormDecl kAnimalForm{
     .writeRelated = [](DeclaredForm&, int) { return !hooks.writeFails; },
 };
 
+// The stored record of that identity; the buffer of an open form in the same
+// context keeps what it holds.
 std::optional<UANIMAL::Record> stored(Context& c, const char* iden) {
   auto& a = c.access<UANIMAL>();
   a.open();
+  const FileManager::Saved held = a.save();
   a.clearBuffer();
   a.rec.IDENNUMB = iden;
   const bool found = a.tryFetch(UANIMAL::IDENNUMBK) == Level::Benign;
   std::optional<UANIMAL::Record> r;
   if (found) r = a.rec;
+  a.restore(held);
   a.close();
   return r;
 }
@@ -161,6 +165,46 @@ TEST_F(FormDeclTest, TheOkSequenceRunsInOrderAndEachCheckOrQuestionMayRefuse) {
   EXPECT_FALSE(h.ok()) << shown();
   EXPECT_EQ(hooks.steps, (std::vector<std::string>{"gender", "name"}));
   EXPECT_FALSE(stored(*c, "ZA000002"));
+}
+
+// A refused OK leaves the form as it was: a look-up filled in afterwards
+// (typed, or chosen from its list) lets a later OK of the same form pass
+// every field rule, the option group's too, and write the record. (The
+// stored record is read in between: stored() keeps the form's buffer.)
+TEST_F(FormDeclTest, AFormRefusedByACheckAcceptsTheLookUpAndOkAgain) {
+  struct Case {
+    const char* iden;
+    const char* gender;  // an unknown code opens the list (its second row)
+    bool refuseQuestion;
+  };
+  for (const Case& k : {Case{"ZA000004", "002", false}, Case{"ZA000005", "XYZ", true}}) {
+    SCOPED_TRACE(k.iden);
+    c->globalRequest = InsertRecord;
+    DeclaredForm f(*c, kAnimalForm);
+    ASSERT_TRUE(openActive(f));
+    type(f, "iden", k.iden);
+    f.okButton()->click();
+    EXPECT_EQ(lastText(), "The Gender is Compulsory");
+    EXPECT_FALSE(stored(*c, k.iden));
+    if (k.refuseQuestion)
+      whenOpen<SelectList>([&](SelectList& l) {
+        l.setCurrentRow(1);
+        l.select();
+      });
+    f.entry("gender")->setText(k.gender);
+    ASSERT_TRUE(f.acceptField(*f.entry("gender")));
+    if (k.refuseQuestion) {
+      recorder->queueAnswer(2);  // No: the name is to be typed
+      EXPECT_FALSE(f.ok());
+    }
+    recorder->queueAnswer(1);  // Yes: the name stays blank
+    EXPECT_TRUE(f.ok()) << shown();
+    EXPECT_EQ(lastText(), "Leave the name blank?");
+    auto r = stored(*c, k.iden);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->GENDER, male);
+    EXPECT_EQ(r->STRUCTIDNO.str(), "F");
+  }
 }
 
 TEST_F(FormDeclTest, OkWritesInOneTransactionThatARefusalRollsBack) {
