@@ -139,7 +139,19 @@ bool saveIni(kvr::IniFile& ini, const std::string& path) {
 
 // ---- construction ----
 
+namespace {
+MainFrame* runningFrame = nullptr;
+}  // namespace
+
+MainFrame* MainFrame::running() { return runningFrame; }
+
+bool MainFrame::available(int control) {
+  const MenuItem* item = menuItem(control);
+  return !item || !item->procedure || kvr::procedures().has(item->procedure);
+}
+
 MainFrame::MainFrame() : ctx_(kvr::db::newContext("Main")) {
+  runningFrame = this;
   setObjectName("Main");
   setWindowTitle(QString::fromLatin1(kvr::kProductTitle));
   mdi_ = new FrameArea;
@@ -163,6 +175,7 @@ MainFrame::MainFrame() : ctx_(kvr::db::newContext("Main")) {
 }
 
 MainFrame::~MainFrame() {
+  if (runningFrame == this) runningFrame = nullptr;
   if (kvr::ui::mdiArea() == mdi_) kvr::ui::setMdiArea(nullptr);
   if (!shutDown_) {
     try {
@@ -207,8 +220,7 @@ void MainFrame::buildMenus() {
     a->setData(it.control);
     if (it.hidden) a->setVisible(false);
     // An item whose procedure is not part of this build is shown disabled.
-    bool available = !it.procedure || kvr::procedures().has(it.procedure);
-    if (it.disabled || !available) a->setEnabled(false);
+    if (it.disabled || !available(it.control)) a->setEnabled(false);
     actions_[it.control] = a;
   }
   actions_[control::Exit]->setShortcut(QKeySequence::Quit);
@@ -228,7 +240,7 @@ void MainFrame::buildToolbar() {
     QAction* a = bar->addAction(st->standardIcon(icons[n++]), caption(it.text));
     a->setObjectName(q("control" + std::to_string(it.control)));
     a->setData(it.control);
-    if (it.procedure && !kvr::procedures().has(it.procedure)) a->setEnabled(false);
+    if (!available(it.control)) a->setEnabled(false);
     int c = it.control;
     connect(a, &QAction::triggered, this, [this, c] { guarded([this, c] { accepted(c); }); });
     actions_[it.control] = a;
@@ -471,7 +483,8 @@ void MainFrame::refreshSessionDisplay() {
   kvr::db::runSettings().currentLogin = g.currentLogin;
   zones_[3]->setText(q(g.currentLogin));
   setWindowTitle(q("KVR - " + g.version + " [" + g.folders[4] + "]"));
-  if (QAction* a = action(control::BrowseOperators)) a->setEnabled(g.currentLevel == kvr::login::kSupervisorLevel);
+  if (QAction* a = action(control::BrowseOperators))
+    a->setEnabled(g.currentLevel == kvr::login::kSupervisorLevel && available(control::BrowseOperators));
 }
 
 void MainFrame::readFrameRights() {
@@ -489,7 +502,7 @@ void MainFrame::applyFrameRights() {
 
 void MainFrame::enableFrameItems() {
   QAction* a = action(control::BrowseOperators);
-  if (a && !a->isEnabled()) a->setEnabled(true);
+  if (a && !a->isEnabled() && available(control::BrowseOperators)) a->setEnabled(true);
 }
 
 void MainFrame::systemMenuState() {

@@ -44,6 +44,12 @@ class MainFrame : public QMainWindow {
   Context& context() { return *ctx_; }
   const std::string& rights() const { return rights_; }
 
+  // The frame of the running program, or null.
+  static MainFrame* running();
+  // Whether the item's procedure is in the directory (an item without one
+  // always is).
+  static bool available(int control);
+
   // The dispatch of a chosen menu item or toolbar button.
   void accepted(int control);
   // Starts a procedure of the directory as a child window in a context of its

@@ -126,6 +126,8 @@ class Launcher : public kvr::ui::Dialog {
   kvr::ui::Field* size_ = nullptr;
 };
 
+}  // namespace
+
 QWidget* startLauncher(Context& ctx, bool restore) {
   auto* w = new Launcher(ctx, restore);
   w->setAttribute(Qt::WA_DeleteOnClose);
@@ -136,21 +138,12 @@ QWidget* startLauncher(Context& ctx, bool restore) {
   return w;
 }
 
-}  // namespace
-
 std::vector<std::string> backupSwitches(char method, char size, bool referenceInDataFolder) {
   return {referenceInDataFolder ? "/B" : "/S", std::string("/") + method + size, "/FCXJUPBL"};
 }
 
 std::vector<std::string> restoreSwitches(char method, bool referenceInDataFolder) {
   return {referenceInDataFolder ? "/B" : "/S", std::string("/") + method, "/RESTORE"};
-}
-
-void registerMainProcedures() {
-  kvr::procedures().add({"CreateVELDRABackup", "KVR", "Access",
-                         [](Context& ctx, const ProcedureCall&) { return startLauncher(ctx, false); }});
-  kvr::procedures().add({"RestoreVELDRATables", "KVR", "Access",
-                         [](Context& ctx, const ProcedureCall&) { return startLauncher(ctx, true); }});
 }
 
 }  // namespace kvr::app

@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
+namespace kvr {
+class Context;
+}
+
 namespace kvr::app {
 
 // The command-line switches of kvr99 for a backup (method 'S' or 'M', size
@@ -14,8 +20,8 @@ namespace kvr::app {
 std::vector<std::string> backupSwitches(char method, char size, bool referenceInDataFolder);
 std::vector<std::string> restoreSwitches(char method, bool referenceInDataFolder);
 
-// Adds the program's own procedures to the directory: CreateVELDRABackup and
-// RestoreVELDRATables.
-void registerMainProcedures();
+// Opens the backup (or, with `restore`, the restore) launcher in the frame:
+// its window, or null when it did not open.
+QWidget* startLauncher(kvr::Context& ctx, bool restore);
 
 }  // namespace kvr::app

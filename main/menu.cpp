@@ -23,8 +23,8 @@ MenuItem m(int depth, int control, std::string text, const char* proc = nullptr,
 std::vector<MenuItem> buildMenu() {
   return {
       m(0, -2, "File"),
-      m(1, -3, "Select Herd/Data Set"),
-      m(1, -5, "Browse Operators"),
+      m(1, -3, "Select Herd/Data Set", "SelectHerdDataset"),
+      m(1, -5, "Browse Operators", "OperatorBrowse"),
       m(1, -6, "Change Password"),
       m(1, -7, "Logon Again"),
       m(1, -8, "Who is on Network"),

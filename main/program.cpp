@@ -17,6 +17,7 @@
 #include "main/frame.h"
 #include "main/globals.h"
 #include "main/launchers.h"
+#include "main/procedures.h"
 #include "table/environment.h"
 #include "table/table.h"
 #include "ui/access.h"

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/procedure.h"
 #include "common/select/herdselect.h"
 #include "common/select/selectbase.h"
 #include "common/select/singleselect.h"
@@ -854,5 +855,16 @@ std::uint8_t SelAnimalFilters(Context& ctx, AnimalFilter& filter, std::string_vi
   writeBack(w.values(), filter, extent);
   return 1;
 }
+
+// ---- the procedure --------------------------------------------------------------
+
+namespace {
+// Started by name: an empty filter, for the caller named by the first
+// argument.
+const LibraryProcedure procedure = modalProcedure("SelAnimalFilters", [](Context& c, const ProcedureCall& a) {
+  AnimalFilter filter;
+  SelAnimalFilters(c, filter, a.arg(0));
+});
+}  // namespace
 
 }  // namespace kvr::common

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/errorhandler.h"
+#include "common/procedure.h"
 #include "common/select/selectbase.h"
 #include "common/tableuse.h"
 #include "core/text.h"
@@ -215,5 +216,12 @@ std::optional<db::ADATA01A::Record> SelAnimals(Context& ctx, std::string_view li
   SelAnimalsWindow w(ctx, listType);
   return ui::chosen<db::ADMAST99>(ctx, w);
 }
+
+// ---- the procedure --------------------------------------------------------------
+
+namespace {
+const LibraryProcedure procedure =
+    modalProcedure(decl::SelAnimals, [](Context& c, const ProcedureCall& a) { SelAnimals(c, a.arg(0)); });
+}  // namespace
 
 }  // namespace kvr::common

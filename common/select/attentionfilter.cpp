@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "common/procedure.h"
 #include "common/select/animalselect.h"
 #include "common/select/selectbase.h"
 #include "common/tableuse.h"
@@ -229,5 +230,16 @@ std::uint8_t SelAttentionListFilters(Context& ctx, std::span<std::uint8_t> flags
   if (w.flags()[34]) animalNumber = w.animal();
   return 1;
 }
+
+// ---- the procedure --------------------------------------------------------------
+
+namespace {
+// Started by name: no attention category is ticked yet.
+const LibraryProcedure procedure = modalProcedure("SelAttentionListFilters", [](Context& c) {
+  std::array<std::uint8_t, 35> flags{};
+  std::uint32_t animal = 0;
+  SelAttentionListFilters(c, flags, animal);
+});
+}  // namespace
 
 }  // namespace kvr::common

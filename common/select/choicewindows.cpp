@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "common/errorhandler.h"
+#include "common/procedure.h"
 #include "common/posting/postingwindow.h"
 #include "common/select/selectbase.h"
 #include "common/tableuse.h"
@@ -259,5 +260,20 @@ int SelMortalityReason(Context& ctx, std::uint16_t& category, std::uint16_t& rea
   }
   return response;
 }
+
+// ---- the procedures -----------------------------------------------------------
+
+namespace {
+const LibraryProcedure registration[] = {
+    modalProcedure("SelSireRecommendationAgent", SelSireRecommendationAgent),
+    modalProcedure("SelElectronicMilkMachine", SelElectronicMilkMachine),
+    modalProcedure("SelPPERecheckDays", [](Context& c, const ProcedureCall& a) { SelPPERecheckDays(c, a.number(0), a.arg(1)); }),
+    modalProcedure(decl::SelMortalityReason,
+                   [](Context& c) {
+                     std::uint16_t category = 0, reason = 0;
+                     SelMortalityReason(c, category, reason);
+                   }),
+};
+}  // namespace
 
 }  // namespace kvr::common

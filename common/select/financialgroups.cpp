@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "common/posting/postingwindow.h"
+#include "common/procedure.h"
 #include "common/select/selectbase.h"
 #include "common/tableuse.h"
 #include "core/text.h"
@@ -144,5 +145,11 @@ FinancialGroupSelections ViewSelectedFinancialGroups(Context& ctx) {
   s.answer = w.answer();
   return s;
 }
+
+// ---- the procedure --------------------------------------------------------------
+
+namespace {
+const LibraryProcedure procedure = modalProcedure("ViewSelectedFinancialGroups", ViewSelectedFinancialGroups);
+}  // namespace
 
 }  // namespace kvr::common

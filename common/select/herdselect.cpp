@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/errorhandler.h"
+#include "common/procedure.h"
 #include "common/tableuse.h"
 #include "core/picture.h"
 #include "core/text.h"
@@ -306,5 +307,20 @@ std::optional<db::ADREP02A::Record> SelMating(Context& ctx, std::uint32_t animal
 std::optional<db::ADREP01A::Record> SelCalving(Context& ctx, std::uint32_t animal) {
   return ui::select<db::ADREP01A, RangeStepList>(ctx, decl::SelCalving, std::to_string(animal));
 }
+
+// ---- the procedures -----------------------------------------------------------
+
+namespace {
+const LibraryProcedure registration[] = {
+    modalProcedure(decl::SelHerd, SelHerd),
+    modalProcedure(decl::SelHerdOperator, SelHerdOperator),
+    modalProcedure(decl::SelHerdBreed, [](Context& c, const ProcedureCall& a) { SelHerdBreed(c, a.number(0)); }),
+    modalProcedure(decl::SelCowFamily, [](Context& c, const ProcedureCall& a) { SelCowFamily(c, a.number(0)); }),
+    modalProcedure(decl::SelSemenSupplier, [](Context& c, const ProcedureCall& a) { SelSemenSupplier(c, a.number(0)); }),
+    modalProcedure(decl::SelFlaskCanister, [](Context& c, const ProcedureCall& a) { SelFlaskCanister(c, a.number(0)); }),
+    modalProcedure(decl::SelMating, [](Context& c, const ProcedureCall& a) { SelMating(c, a.number(0), a.number(1)); }),
+    modalProcedure(decl::SelCalving, [](Context& c, const ProcedureCall& a) { SelCalving(c, a.number(0)); }),
+};
+}  // namespace
 
 }  // namespace kvr::common

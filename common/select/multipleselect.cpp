@@ -5,6 +5,7 @@
 
 #include "common/codes.h"
 #include "common/errorhandler.h"
+#include "common/procedure.h"
 #include "common/select/selectbase.h"
 #include "common/tableuse.h"
 #include "common/transaction.h"
@@ -634,5 +635,36 @@ MultipleSelection SelMultipleVetVisitCodes(Context& ctx) {
 MultipleSelection SelMultipleCancellationReasons(Context& ctx, std::string_view category) {
   return tickRows(ctx, decl::SelMultipleCancellationReasons, {std::string(category.substr(0, 4))});
 }
+
+// ---- the procedures -----------------------------------------------------------
+
+namespace {
+// Text argument i when the caller passed it (an omitted one is told apart
+// from one passed empty).
+std::optional<std::string> given(const ProcedureCall& a, std::size_t i) {
+  return i < a.args.size() ? std::optional<std::string>(a.args[i]) : std::nullopt;
+}
+
+const LibraryProcedure registration[] = {
+    modalProcedure(decl::SelMultipleProductionGroups,
+                   [](Context& c, const ProcedureCall& a) {
+                     auto herd = a.arg(0).empty() ? std::nullopt : std::optional<std::uint16_t>(a.number(0));
+                     SelMultipleProductionGroups(c, herd, given(a, 1), given(a, 2));
+                   }),
+    modalProcedure(decl::SelMultipleFeedingGroups,
+                   [](Context& c, const ProcedureCall& a) { SelMultipleFeedingGroups(c, given(a, 0), given(a, 1)); }),
+    modalProcedure(decl::SelMultipleWhereIsAnimal, SelMultipleWhereIsAnimal),
+    modalProcedure(decl::SelMultipleHealthActivity,
+                   [](Context& c, const ProcedureCall& a) { SelMultipleHealthActivity(c, a.arg(0), a.arg(1)); }),
+    modalProcedure(decl::SelMultipleUserComments, SelMultipleUserComments),
+    modalProcedure(decl::SelMultipleSystemCodes,
+                   [](Context& c, const ProcedureCall& a) { SelMultipleSystemCodes(c, a.arg(0), a.arg(1)); }),
+    modalProcedure(decl::SelMultipleDispensaryItem, [](Context& c, const ProcedureCall& a) { SelMultipleDispensaryItem(c, a.arg(0)); }),
+    modalProcedure(decl::SelMultipleHerdNumbers, SelMultipleHerdNumbers),
+    modalProcedure(decl::SelMultipleVetVisitCodes, SelMultipleVetVisitCodes),
+    modalProcedure(decl::SelMultipleCancellationReasons,
+                   [](Context& c, const ProcedureCall& a) { SelMultipleCancellationReasons(c, a.arg(0)); }),
+};
+}  // namespace
 
 }  // namespace kvr::common

@@ -6,6 +6,7 @@
 
 #include "common/codes.h"
 #include "common/errorhandler.h"
+#include "common/procedure.h"
 #include "common/tableuse.h"
 #include "core/text.h"
 #include "tables/GDSCDE01.h"
@@ -370,5 +371,29 @@ std::optional<db::GUSER16A::Record> SelFeedingMaterial(Context& ctx) {
 std::optional<db::GUSER15B::Record> SelFeedingMaterialBuyer(Context& ctx) {
   return ui::select<db::GUSER15B>(ctx, decl::SelFeedingMaterialBuyer);
 }
+
+// ---- the procedures -----------------------------------------------------------
+
+namespace {
+const LibraryProcedure registration[] = {
+    modalProcedure(decl::SelBreedCode, SelBreedCode),
+    modalProcedure(decl::SelICARBreedCode, SelICARBreedCode),
+    modalProcedure(decl::SelSystemCode, [](Context& c, const ProcedureCall& a) { SelSystemCode(c, a.arg(0), a.arg(1)); }),
+    modalProcedure(decl::SelUserCode, [](Context& c, const ProcedureCall& a) { SelUserCode(c, a.arg(0)); }),
+    modalProcedure(decl::SelBodyPart, SelBodyPart),
+    modalProcedure(decl::SelProductionGroup, SelProductionGroup),
+    modalProcedure(decl::SelFeedingGroup, SelFeedingGroup),
+    modalProcedure(decl::SelSemenSupplierAgent, SelSemenSupplierAgent),
+    modalProcedure(decl::SelHealthActivity, [](Context& c, const ProcedureCall& a) { SelHealthActivity(c, a.arg(0)); }),
+    modalProcedure(decl::SelDispensaryItem, SelDispensaryItem),
+    modalProcedure(decl::SelBuyer, SelBuyer),
+    modalProcedure(decl::SelSeller, SelSeller),
+    modalProcedure(decl::SelAccessaryEquipment, [](Context& c, const ProcedureCall& a) { SelAccessaryEquipment(c, a.arg(0)); }),
+    modalProcedure(decl::SelFeedingRation, SelFeedingRation),
+    modalProcedure(decl::SelFeedingMaterialSupplier, SelFeedingMaterialSupplier),
+    modalProcedure(decl::SelFeedingMaterial, SelFeedingMaterial),
+    modalProcedure(decl::SelFeedingMaterialBuyer, SelFeedingMaterialBuyer),
+};
+}  // namespace
 
 }  // namespace kvr::common

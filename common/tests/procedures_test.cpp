@@ -2,6 +2,11 @@
 // starts and takes them out again when it stops.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "core/library.h"
 #include "login/procedures.h"
 
@@ -24,6 +29,33 @@ TEST(CommonProcedures, RegisteredWhileTheLibraryRunsAndGoneWhenItStops) {
   kvr::lib::kvr02().kill();
   EXPECT_FALSE(kvr::procedures().has("CmpDispensaryStockHistory"));
   EXPECT_TRUE(kvr::procedures().names().empty());
+}
+
+TEST(CommonProcedures, EveryProcedureOfTheLibraryIsRegisteredUnderItWithItsAccessItemsAndAStarter) {
+  ASSERT_TRUE(kvr::lib::kvr02().init(nullptr, nullptr));
+  std::set<std::string> names;
+  for (const auto& e : kvr::procedures().entries()) {
+    names.insert(e.name);
+    EXPECT_EQ(e.library, "KVR02") << e.name;
+    EXPECT_EQ(e.accessItems, "Access") << e.name;
+    EXPECT_TRUE(e.start) << e.name;
+  }
+  // The lists register through their declarations, the windows and the
+  // compilation beside their code (the frame's test holds the whole table).
+  for (const char* name : {"SelBreedCode", "SelHerd", "SelMultipleHerdNumbers", "SelAnimals", "SelMortalityReason",
+                           "ViewSelectedFinancialGroups", "CmpDispensaryStockHistory"})
+    EXPECT_EQ(names.count(name), 1u) << name;
+  kvr::lib::kvr02().kill();
+  EXPECT_TRUE(kvr::procedures().names().empty());
+}
+
+TEST(ProcedureCall, ArgumentsMissingOrNotANumberAreEmptyAndZero) {
+  kvr::ProcedureCall call;
+  call.args = {"12", " 7 ", "x1", "", "4294967296", "-3"};
+  EXPECT_EQ(call.arg(0), "12");
+  EXPECT_EQ(call.arg(6), "");
+  const std::vector<std::uint32_t> numbers = {12, 7, 0, 0, 0, 0, 0};
+  for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(call.number(i), numbers[i]) << i;
 }
 
 TEST(LibraryProcedure, AddedByItsLibrarysStartUnderItsNameAndRemovedByItsStop) {

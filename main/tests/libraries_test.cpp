@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/library.h"
 #include "fixture.h"
 #include "login/login.h"
 #include "login/procedures.h"
+#include "main/frame.h"
 #include "main/menu.h"
 
 #include <QAction>
@@ -105,19 +110,82 @@ std::map<std::string, std::string> registered() {
   return r;
 }
 
+// Every built procedure, by the library that registers it: the common
+// library its selection lists, tick lists, filter, choice and financial-group
+// windows, the animal list and the stock compilation; the program only its
+// own (the data-set browse and form, the backup and restore launchers, the
+// operator browse).
+const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
+    {"KVR02",
+     {"SelBreedCode", "SelICARBreedCode", "SelSystemCode", "SelUserCode", "SelBodyPart", "SelProductionGroup",
+      "SelFeedingGroup", "SelSemenSupplierAgent", "SelHealthActivity", "SelDispensaryItem", "SelBuyer", "SelSeller",
+      "SelAccessaryEquipment", "SelFeedingRation", "SelFeedingMaterialSupplier", "SelFeedingMaterial",
+      "SelFeedingMaterialBuyer", "SelHerd", "SelHerdOperator", "SelHerdBreed", "SelCowFamily", "SelSemenSupplier",
+      "SelFlaskCanister", "SelMating", "SelCalving", "SelMultipleProductionGroups", "SelMultipleFeedingGroups",
+      "SelMultipleWhereIsAnimal", "SelMultipleHealthActivity", "SelMultipleUserComments", "SelMultipleSystemCodes",
+      "SelMultipleDispensaryItem", "SelMultipleHerdNumbers", "SelMultipleVetVisitCodes",
+      "SelMultipleCancellationReasons", "SelAnimals", "SelAnimalFilters", "SelAttentionListFilters",
+      "SelSireRecommendationAgent", "SelElectronicMilkMachine", "SelPPERecheckDays", "SelMortalityReason",
+      "ViewSelectedFinancialGroups", "CmpDispensaryStockHistory"}},
+    {"KVR", {"SelectHerdDataset", "EditDataSets", "CreateVELDRABackup", "RestoreVELDRATables", "OperatorBrowse"}},
+};
+
+// The directory as library -> its procedures.
+std::map<std::string, std::set<std::string>> byLibrary() {
+  std::map<std::string, std::set<std::string>> r;
+  for (const auto& e : kvr::procedures().entries()) r[e.library].insert(e.name);
+  return r;
+}
+
 TEST_F(LibrariesTest, EveryBuiltProcedureIsRegisteredByItsOwnAreaWhileItRuns) {
   EXPECT_TRUE(registered().empty());
   auto p = startProgram(false);
-  // The common library registers its own; the program only its own.
-  EXPECT_EQ(registered(), (std::map<std::string, std::string>{{"CmpDispensaryStockHistory", "KVR02"},
-                                                              {"CreateVELDRABackup", "KVR"},
-                                                              {"RestoreVELDRATables", "KVR"}}));
+  EXPECT_EQ(byLibrary(), kBuiltProcedures);
   for (const auto& e : kvr::procedures().entries()) {
     EXPECT_TRUE(e.start) << e.name;
     EXPECT_FALSE(e.accessItems.empty()) << e.name;
   }
   p->stop();
   EXPECT_TRUE(registered().empty());
+}
+
+TEST_F(LibrariesTest, ALibrarysProceduresGoWhenItStops) {
+  // The common library alone, started by a test: its procedures and nothing
+  // of the program's.
+  ASSERT_TRUE(kvr::lib::kvr02().init(nullptr, nullptr));
+  EXPECT_EQ(byLibrary(), (std::map<std::string, std::set<std::string>>{{"KVR02", kBuiltProcedures.at("KVR02")}}));
+  kvr::lib::kvr02().kill();
+  EXPECT_TRUE(registered().empty());
+}
+
+TEST_F(LibrariesTest, TheFramesOwnItemsAreEnabledExactlyWhileTheProgramHasRegisteredTheirProcedures) {
+  firstStart();
+  const std::vector<std::pair<int, const char*>> items = {{kvr::app::control::SelectDataSet, "SelectHerdDataset"},
+                                                          {kvr::app::control::BrowseOperators, "OperatorBrowse"},
+                                                          {kvr::app::control::BackupTables, "CreateVELDRABackup"},
+                                                          {kvr::app::control::RestoreTables, "RestoreVELDRATables"},
+                                                          {kvr::app::control::ToolBackup, "CreateVELDRABackup"}};
+  for (const auto& [control, procedure] : items) EXPECT_STREQ(kvr::app::menuItem(control)->procedure, procedure);
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  for (const auto& [control, procedure] : items) {
+    EXPECT_EQ(registered()[procedure], "KVR") << procedure;
+    EXPECT_TRUE(p->frame()->action(control)->isEnabled()) << procedure;
+  }
+  p->stop();
+
+  // Without them (a program started, its own procedures taken out before the
+  // frame opens) the items are off, also for a supervisor after a new logon.
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto again = startProgram(false);
+  kvr::procedures().removeLibrary("KVR");
+  again->runFrame(false);
+  for (const auto& [control, procedure] : items)
+    EXPECT_FALSE(again->frame()->action(control)->isEnabled()) << procedure;
+  again->frame()->enableFrameItems();
+  again->frame()->refreshSessionDisplay();
+  EXPECT_FALSE(again->frame()->action(kvr::app::control::BrowseOperators)->isEnabled());
+  again->stop();
 }
 
 TEST_F(LibrariesTest, AMenuItemIsEnabledExactlyWhileItsLibraryHasRegisteredItsProcedure) {

@@ -1,10 +1,20 @@
 #include "login/procedures.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/library.h"
 
 namespace kvr {
+
+std::uint32_t ProcedureCall::number(std::size_t i) const {
+  const std::string text = arg(i);
+  std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+  if (b == std::string::npos) return 0;
+  std::uint32_t n = 0;
+  auto [end, ec] = std::from_chars(text.data() + b, text.data() + e + 1, n);
+  return ec == std::errc() && end == text.data() + e + 1 ? n : 0;
+}
 
 void ProcedureRegistry::add(ProcedureEntry entry) {
   std::lock_guard<std::mutex> lock(mutex_);

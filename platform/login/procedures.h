@@ -31,6 +31,11 @@ struct ProcedureCall {
   // The text arguments (at most two; "AutoComp" and the like mark an
   // automatic start).
   std::vector<std::string> args;
+  // Text argument i, empty when the caller passed none.
+  std::string arg(std::size_t i) const { return i < args.size() ? args[i] : std::string(); }
+  // Text argument i as a number: 0 when missing or not a whole number that
+  // fits.
+  std::uint32_t number(std::size_t i) const;
   // The animal and herd the procedure is narrowed to; set to 0 by the items
   // that must start unnarrowed, empty when the caller hands none.
   std::optional<std::uint32_t> animal;

@@ -720,15 +720,35 @@ void Browse::opened()
     view_->setFocus();
 }
 
+std::optional<std::vector<SortColumn>> keptHeadingSort(std::string_view procedure, std::string_view key,
+                                                       int columns)
+{
+    std::vector<SortColumn> sort;
+    const QStringList parts =
+        QString::fromStdString(readSetting(procedure, key)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& p : parts) {
+        bool ok = false;
+        const int c = p.left(p.size() - 1).toInt(&ok);
+        if (!ok || c < 0 || c >= columns || !(p.endsWith(QLatin1Char('A')) || p.endsWith(QLatin1Char('D'))))
+            return std::nullopt;
+        sort.push_back({c, p.endsWith(QLatin1Char('D'))});
+    }
+    return sort;
+}
+
+void keepHeadingSort(std::string_view procedure, std::string_view key, const std::vector<SortColumn>& sort)
+{
+    QStringList parts;
+    for (const SortColumn& c : sort)
+        parts << QString::number(c.column) + (c.descending ? QLatin1Char('D') : QLatin1Char('A'));
+    writeSetting(procedure, key, parts.join(QLatin1Char(',')).toStdString());
+}
+
 bool Browse::closing(int)
 {
     saveListFormat();
-    if (headingSortEnabled_) {
-        QStringList parts;
-        for (const SortColumn& c : model_->headingSort())
-            parts << QString::number(c.column) + (c.descending ? QLatin1Char('D') : QLatin1Char('A'));
-        writeSetting(procedure(), "SortHeader", parts.join(QLatin1Char(',')).toStdString());
-    }
+    if (headingSortEnabled_)
+        keepHeadingSort(procedure(), "SortHeader", model_->headingSort());
     model_->close();
     closeTables();
     return true;
@@ -1151,16 +1171,8 @@ void Browse::restoreHeadingSort()
 {
     if (!headingSortEnabled_)
         return;
-    std::vector<SortColumn> sort;
-    const QStringList parts = QString::fromStdString(readSetting(procedure(), "SortHeader")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString& p : parts) {
-        bool ok = false;
-        const int c = p.left(p.size() - 1).toInt(&ok);
-        if (!ok || c < 0 || c >= model_->columns() || !(p.endsWith(QLatin1Char('A')) || p.endsWith(QLatin1Char('D'))))
-            return;  // a setting that does not fit this list is passed over
-        sort.push_back({c, p.endsWith(QLatin1Char('D'))});
-    }
-    model_->setHeadingSort(std::move(sort));
+    if (auto sort = keptHeadingSort(procedure(), "SortHeader", model_->columns()))
+        model_->setHeadingSort(std::move(*sort));
 }
 
 void Browse::restoreListFormat()

@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,13 @@ class QVBoxLayout;
 class QHBoxLayout;
 
 namespace kvr::ui {
+
+// A heading sort kept in the settings under a procedure and key ("1D,0A":
+// column 1 descending, then column 0 ascending). Read back: nothing when the
+// setting does not fit a list of `columns` columns (it is passed over).
+std::optional<std::vector<SortColumn>> keptHeadingSort(std::string_view procedure, std::string_view key,
+                                                       int columns);
+void keepHeadingSort(std::string_view procedure, std::string_view key, const std::vector<SortColumn>& sort);
 
 enum class Locator {
     None,

@@ -346,30 +346,6 @@ void SelectList::typed(QKeyEvent* e) {
 
 // ---- two linked lists ---------------------------------------------------------
 
-namespace {
-
-// A heading sort as kept in the settings ("1D,0A"); nothing when the text
-// does not fit a list of `columns` columns.
-std::vector<SortColumn> sortOf(const QString& text, int columns) {
-  std::vector<SortColumn> sort;
-  for (const QString& p : text.split(',', Qt::SkipEmptyParts)) {
-    bool ok = false;
-    const int c = p.left(p.size() - 1).toInt(&ok);
-    if (!ok || c < 0 || c >= columns || !(p.endsWith('A') || p.endsWith('D'))) return {};
-    sort.push_back({c, p.endsWith('D')});
-  }
-  return sort;
-}
-
-QString sortText(const std::vector<SortColumn>& sort) {
-  QStringList parts;
-  for (const SortColumn& c : sort)
-    parts << QString::number(c.column) + (c.descending ? QLatin1Char('D') : QLatin1Char('A'));
-  return parts.join(',');
-}
-
-}  // namespace
-
 LinkedSelectList::LinkedSelectList(kvr::Context& ctx, const ListDecl& decl, const Scope& scope)
     : SelectList(ctx, decl, scope), decl_(decl.detail.value()) {
   auto* tabs = new QTabWidget(this);
@@ -445,13 +421,14 @@ bool LinkedSelectList::opening() {
 
 void LinkedSelectList::opened() {
   // The kept sort of the second list, before its rows are first read.
-  applyDetailSort(sortOf(toQ(readSetting(procedure(), "SortHeader2")), detail_->browseModel().columns()));
+  const auto kept = keptHeadingSort(procedure(), "SortHeader2", detail_->browseModel().columns());
+  applyDetailSort(kept.value_or(std::vector<SortColumn>{}));
   SelectList::opened();
 }
 
 bool LinkedSelectList::closing(int response) {
   if (response == RequestCompleted) detail_->loadCurrent();
-  writeSetting(procedure(), "SortHeader2", fromQ(sortText(detailHeadingSort())));
+  keepHeadingSort(procedure(), "SortHeader2", detailHeadingSort());
   const bool ok = SelectList::closing(response);
   detail_->close();
   return ok;

@@ -5,6 +5,8 @@
 
 #include "common/select/herdselect.h"
 #include "common/select/singleselect.h"
+#include "core/library.h"
+#include "login/procedures.h"
 #include "selecttest.h"
 #include "tables/ADATA01C.h"
 #include "tables/ADCSS01A.h"
@@ -335,6 +337,42 @@ TEST_F(SingleSelectTest, TheChosenRecordStaysInTheCallersBufferAndCancelLeavesNo
   whenOpen<ui::SelectList>([](ui::SelectList& s) { QTest::keyClick(&s.list(), Qt::Key_Escape); });
   EXPECT_FALSE(SelSystemCode(*ctx, "GENC", "000"));
   EXPECT_EQ(ctx->globalResponse, ui::RequestCancelled);
+}
+
+TEST_F(SingleSelectTest, AListStartedByNameOpensModallyInTheScopeOfItsArgumentsAndLeavesNoWindow) {
+  ASSERT_TRUE(kvr::lib::kvr02().init(nullptr, nullptr));
+  auto entry = kvr::procedures().find("SelSystemCode");
+  ASSERT_TRUE(entry && entry->start);
+  kvr::ProcedureCall call;
+  call.args = {"GENC", "000"};
+  bool modal = false;
+  whenOpen<ui::SelectList>([&](ui::SelectList& s) {
+    modal = s.isModal();
+    EXPECT_EQ(s.model().rowCount(), 3);
+    QTest::keyClick(&s.list(), Qt::Key_Down);
+    QTest::keyClick(&s.list(), Qt::Key_Return);
+  });
+  EXPECT_EQ(entry->start(*ctx, call), nullptr);
+  EXPECT_TRUE(modal);
+  // The chosen record stays in the buffers of the context it was started in.
+  EXPECT_EQ(ctx->globalResponse, ui::RequestCompleted);
+  EXPECT_EQ(ctx->access<db::GDATA02A>().rec.SCNUMBER, 2);
+
+  // A list whose scope is a number reads it from the text argument: herd 2
+  // has one breed.
+  call.args = {"2"};
+  whenOpen<ui::SelectList>([](ui::SelectList& s) {
+    EXPECT_EQ(s.model().rowCount(), 1);
+    QTest::keyClick(&s.list(), Qt::Key_Return);
+  });
+  EXPECT_EQ(kvr::procedures().find("SelHerdBreed")->start(*ctx, call), nullptr);
+  EXPECT_EQ(ctx->access<db::HDATA01B>().rec.BRDNUMB, 3u);
+
+  whenOpen<ui::SelectList>([](ui::SelectList& s) { QTest::keyClick(&s.list(), Qt::Key_Escape); });
+  EXPECT_EQ(kvr::procedures().find("SelHerdBreed")->start(*ctx, call), nullptr);
+  EXPECT_EQ(ctx->globalResponse, ui::RequestCancelled);
+  kvr::lib::kvr02().kill();
+  EXPECT_FALSE(kvr::procedures().has("SelSystemCode"));
 }
 
 TEST_F(SingleSelectTest, AnEmptyScopeShowsAnEmptyListThatCannotBeChosenFrom) {
