@@ -133,7 +133,8 @@ struct FormDecl {
   std::function<bool(DeclaredForm&, int request)> writeRelated{};
   // The record goes through a module's own calls instead of the form's
   // transaction (a module that keeps its tables itself): writes, changes or
-  // deletes it for the request; false keeps the form open (it has told why).
+  // deletes it for the request; false keeps the form open (it has told why)
+  // with the record buffer as it was before.
   std::function<bool(DeclaredForm&, int request)> store{};
   std::function<void(DeclaredForm&, int request)> completed{};
   std::vector<FormButtonDecl> buttons{};
