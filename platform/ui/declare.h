@@ -50,12 +50,12 @@ struct FormDecl;
 // locator on a field of the primary table with the locator's prompt, and the
 // order of its rows after the key (columns of the list, for a selection list).
 struct TabDecl {
-  QString label;
+  QString label{};
   int key = -1;
   Locator locator = Locator::None;
   int locatorField = -1;
-  QString prompt;
-  std::vector<SortColumn> order;
+  QString prompt{};
+  std::vector<SortColumn> order{};
 };
 
 // A column over a field of the primary table (or, with FieldRef, of a joined
@@ -73,7 +73,7 @@ struct ColumnDecl {
 
 // A group heading over `count` columns from column `first`.
 struct GroupDecl {
-  QString heading;
+  QString heading{};
   int first = 0;
   int count = 1;
 };
@@ -82,7 +82,7 @@ struct GroupDecl {
 struct JoinDecl {
   const kvr::TableDef* table = nullptr;
   int key = -1;
-  std::vector<JoinDef::Link> links;
+  std::vector<JoinDef::Link> links{};
 };
 
 // The link of a look-up join by one field of the list's table.
@@ -93,10 +93,10 @@ inline std::vector<JoinDef::Link> byField(int field, int joinedField) {
 // A button of the window's own: on a tab's row of controls (tab >= 0) or in
 // the button row; pressing it runs `pressed` on the window.
 struct ButtonDecl {
-  QString text;
-  QString tip;
-  std::string icon;
-  std::function<void(Browse&)> pressed;
+  QString text{};
+  QString tip{};
+  std::string icon{};
+  std::function<void(Browse&)> pressed{};
   int tab = -1;
 };
 
@@ -110,9 +110,9 @@ struct DetailDecl {
   int key = -1;
   int linkField = -1;
   int link = -1;
-  std::vector<ColumnDecl> columns;
-  std::vector<GroupDecl> groups;
-  std::vector<JoinDecl> joins;
+  std::vector<ColumnDecl> columns{};
+  std::vector<GroupDecl> groups{};
+  std::vector<JoinDecl> joins{};
   // The column an incremental locator searches while no heading sort is in
   // force (-1 none).
   int locatorColumn = -1;
@@ -123,56 +123,56 @@ struct DetailDecl {
   // column while one is in force).
   Locator locator = Locator::Incremental;
   int locatorField = -1;
-  QString tip;
+  QString tip{};
   // Whether the focus goes back to the first list after the second reloads.
   bool refocus = false;
 };
 
 // A list: what selection lists, tick lists and browses declare.
 struct ListDecl {
-  std::string procedure;
+  std::string procedure{};
   const kvr::TableDef* table = nullptr;
-  QString title;
+  QString title{};
   // A title made from the scope (instead of `title`).
-  std::function<QString(const Scope&)> titleOf;
-  std::vector<TabDecl> tabs;
-  std::vector<ColumnDecl> columns;
-  std::vector<GroupDecl> groups;
-  std::vector<JoinDecl> joins;
+  std::function<QString(const Scope&)> titleOf{};
+  std::vector<TabDecl> tabs{};
+  std::vector<ColumnDecl> columns{};
+  std::vector<GroupDecl> groups{};
+  std::vector<JoinDecl> joins{};
   // A range: the first `rangeParts` components of every tab's key take the
   // values `range` puts into the buffer.
   int rangeParts = 0;
-  std::function<void(kvr::FileManager&, const Scope&)> range;
+  std::function<void(kvr::FileManager&, const Scope&)> range{};
   // The rows shown (in every tab).
-  std::function<bool(const RowView&, const Scope&)> filter;
+  std::function<bool(const RowView&, const Scope&)> filter{};
   // Further tables the window uses, opened when it opens and closed when it
   // closes (a tick list's source tables).
-  std::vector<const kvr::TableDef*> tables;
-  std::vector<ButtonDecl> buttons;
+  std::vector<const kvr::TableDef*> tables{};
+  std::vector<ButtonDecl> buttons{};
   bool headingSort = true;
   // A read-only box under the list with the first memo of the highlighted
   // row (its tip); none when empty.
-  QString remarks;
+  QString remarks{};
   // A browse: the form its Insert, Change and Delete open (ui/formdecl.h).
   const FormDecl* form = nullptr;
   // The tip of the list and of its Select button (the framework's when empty).
-  QString tip;
-  QString selectTip;
+  QString tip{};
+  QString selectTip{};
   // The second list of a two-list selection window.
-  std::optional<DetailDecl> detail;
+  std::optional<DetailDecl> detail{};
 
   // ---- a tick list only
-  MultiSelect::Spec ticks;
+  MultiSelect::Spec ticks{};
   // The label before the tick count (the framework's when empty).
-  QString countPrompt;
+  QString countPrompt{};
   // Adds the rows to the emptied work table (inside its transaction); false
   // after telling why ends the opening.
-  std::function<bool(MultiSelect&, const Scope&)> rows;
+  std::function<bool(MultiSelect&, const Scope&)> rows{};
   // After OK handed back every ticked row; false keeps the window open.
-  std::function<bool(MultiSelect&, const Scope&)> accepted;
+  std::function<bool(MultiSelect&, const Scope&)> accepted{};
   // A failed tick action (see MultiSelect::tickFailed); the framework's
   // message when not set.
-  std::function<void(MultiSelect&, MultiSelect::Action, bool update, kvr::FileManager&, int code)> tickFailed;
+  std::function<void(MultiSelect&, MultiSelect::Action, bool update, kvr::FileManager&, int code)> tickFailed{};
 };
 
 using SelectListDecl = ListDecl;
@@ -207,7 +207,7 @@ class TickList : public MultiSelect {
 // What a tick list hands back.
 struct Ticks {
   int response = RequestCancelled;
-  std::vector<std::int64_t> values;  // of the ticked rows after OK; empty after Cancel
+  std::vector<std::int64_t> values{};  // of the ticked rows after OK; empty after Cancel
   bool completed() const { return response == RequestCompleted; }
 };
 

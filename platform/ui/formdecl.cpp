@@ -125,7 +125,15 @@ void DeclaredForm::loaded() {
   if (decl_.loaded) decl_.loaded(*this);
 }
 
-bool DeclaredForm::store(int request) { return decl_.store ? decl_.store(*this, request) : Form::store(request); }
+bool DeclaredForm::store(int request) {
+  if (!decl_.store) return Form::store(request);
+  // A refusal leaves the buffer as the form had it, whatever the module read
+  // into it meanwhile (the next OK takes the entries into that buffer).
+  const kvr::FileManager::Saved before = file().save();
+  if (decl_.store(*this, request)) return true;
+  file().restore(before);
+  return false;
+}
 
 bool DeclaredForm::writeRelated(int request) { return !decl_.writeRelated || decl_.writeRelated(*this, request); }
 

@@ -53,7 +53,7 @@ struct LookupDecl {
   const kvr::TableDef* table = nullptr;
   int key = 0;
   int codeField = -1;
-  std::function<void(kvr::FileManager&)> scope;
+  std::function<void(kvr::FileManager&)> scope{};
   int numberField = -1;      // of the form's table
   int codeNumberField = -1;  // of the code table
   int numberKey = -1;        // a key of the code table by its number
@@ -65,24 +65,24 @@ struct LookupDecl {
 struct EntryDecl {
   enum class Kind { Entry, Check, Option, Lookup, Display };
   Kind kind = Kind::Entry;
-  QString prompt;
+  QString prompt{};
   int field = -1;  // of the form's table
   // Another value than a field of the table (a variable of the window).
-  std::function<Binding(DeclaredForm&)> bind;
-  std::string picture;
-  QString name;  // the control's object name
+  std::function<Binding(DeclaredForm&)> bind{};
+  std::string picture{};
+  QString name{};  // the control's object name
   int tab = 0;
   bool required = false;
   int readOnly = 0;  // readOnlyIn({...})
-  QString tip;
+  QString tip{};
   std::string on = "1", off = "0";                       // a check box
-  std::vector<std::pair<QString, std::string>> choices;  // an option group
-  LookupDecl lookup;
+  std::vector<std::pair<QString, std::string>> choices{};  // an option group
+  LookupDecl lookup{};
   // A key (F4, F8 ...) on the entry and what it does.
-  QKeySequence key;
-  std::function<void(DeclaredForm&, Field&)> keyPressed;
+  QKeySequence key{};
+  std::function<void(DeclaredForm&, Field&)> keyPressed{};
   // The window's own check when the entry is accepted.
-  std::function<bool(DeclaredForm&, Field&)> accepted;
+  std::function<bool(DeclaredForm&, Field&)> accepted{};
 
   EntryDecl& need() { required = true; return *this; }
   EntryDecl& named(QString n) { name = std::move(n); return *this; }
@@ -98,14 +98,14 @@ EntryDecl option(QString prompt, int field, std::vector<std::pair<QString, std::
 EntryDecl lookup(QString prompt, LookupDecl spec, std::string picture = {});
 
 struct FormButtonDecl {
-  QString text;
-  QString tip;
-  std::string icon;
-  std::function<void(DeclaredForm&)> pressed;
+  QString text{};
+  QString tip{};
+  std::string icon{};
+  std::function<void(DeclaredForm&)> pressed{};
 };
 
 struct FormDecl {
-  std::string procedure;
+  std::string procedure{};
   const kvr::TableDef* table = nullptr;
   // The titles of insert, change, delete and view.
   struct Titles {
@@ -113,30 +113,31 @@ struct FormDecl {
     QString change = QStringLiteral("Changing a Record");
     QString remove = QStringLiteral("Deleting a Record");
     QString view = QStringLiteral("View Record");
-  } titles;
+  } titles{};
   // What a delete request does: asks and deletes without showing the form
   // (Confirm), shows the record read-only and deletes on OK (Show), or is
   // refused with `refusal` (Refuse).
   enum class Delete { Confirm, Show, Refuse } onDelete = Delete::Confirm;
-  QString refusalTitle;
-  QString refusal;
-  std::vector<std::string> accessItems;
-  std::vector<QString> tabs;
-  std::vector<EntryDecl> entries;
+  QString refusalTitle{};
+  QString refusal{};
+  std::vector<std::string> accessItems{};
+  std::vector<QString> tabs{};
+  std::vector<EntryDecl> entries{};
   // Insert: the first values after the record was cleared.
-  std::function<void(DeclaredForm&)> prime;
+  std::function<void(DeclaredForm&)> prime{};
   // Change, delete, view: after the entries show the record.
-  std::function<void(DeclaredForm&)> loaded;
+  std::function<void(DeclaredForm&)> loaded{};
   // The OK checks in order (a refusal or a question's No ends OK).
-  std::vector<std::function<bool(DeclaredForm&)>> ok;
+  std::vector<std::function<bool(DeclaredForm&)>> ok{};
   // Inside the transaction, after the record was written or deleted.
-  std::function<bool(DeclaredForm&, int request)> writeRelated;
+  std::function<bool(DeclaredForm&, int request)> writeRelated{};
   // The record goes through a module's own calls instead of the form's
   // transaction (a module that keeps its tables itself): writes, changes or
-  // deletes it for the request; false keeps the form open (it has told why).
-  std::function<bool(DeclaredForm&, int request)> store;
-  std::function<void(DeclaredForm&, int request)> completed;
-  std::vector<FormButtonDecl> buttons;
+  // deletes it for the request; false keeps the form open (it has told why)
+  // with the record buffer as it was before.
+  std::function<bool(DeclaredForm&, int request)> store{};
+  std::function<void(DeclaredForm&, int request)> completed{};
+  std::vector<FormButtonDecl> buttons{};
   bool insertLoop = false;
   // Return in an entry accepts it and presses OK, as in a dialog (off:
   // Return goes on to the next entry).

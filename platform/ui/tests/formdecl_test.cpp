@@ -273,3 +273,151 @@ TEST_F(FormDeclTest, ABrowseOpensItsDeclaredFormForInsertAndChange) {
   EXPECT_EQ(stored(*c, "ZA000005")->NAME.str(), "Erna Two");
   b.finish(RequestCancelled);
 }
+
+namespace {
+
+// A module that keeps the animals itself: its store writes the record in a
+// transaction of its own and may refuse after writing (the transaction
+// rolled back, its buffer read over by then).
+struct Module {
+  std::vector<int> requests;
+  bool transactionOpen = false;  // one was open around the call
+  int herd = -1;                 // of the record it was handed
+  bool refuse = false;
+  int completed = 0;
+} module;
+
+bool moduleStore(DeclaredForm& f, int request) {
+  Context& c = f.context();
+  module.requests.push_back(request);
+  module.transactionOpen = module.transactionOpen || c.inTransaction();
+  auto& a = c.access<UANIMAL>();
+  module.herd = a.rec.HRDNUMB;
+  if (c.beginTransaction() != errc::None) return false;
+  const int r = request == DeleteRecord ? a.deleteRecord() : request == InsertRecord ? a.insert() : a.update();
+  if (r != Level::Benign || module.refuse) {
+    c.rollback();
+    a.clearBuffer();
+    return f.reject(f.entry("name")->control(), "The module keeps no such animal.");
+  }
+  return c.commit() == errc::None;
+}
+
+FormDecl moduleForm(bool returnIsOk) {
+  return FormDecl{
+      .procedure = "UpdAnimalModule",
+      .table = &UANIMAL::def(),
+      .entries = {entry("Identity Number .:", UANIMAL::F_IDENNUMB, "@s14").need().named("iden"),
+                  entry("Name .:", UANIMAL::F_NAME, "@s20").named("name")},
+      .prime =
+          [](DeclaredForm& f) {
+            f.file().setFieldText(UANIMAL::F_HRDNUMB, "7");
+            f.file().setFieldText(UANIMAL::F_STRUCTIDNO, "F");
+          },
+      .store = moduleStore,
+      .completed = [](DeclaredForm&, int) { ++module.completed; },
+      .returnIsOk = returnIsOk,
+  };
+}
+
+}  // namespace
+
+// The module's store replaces the form's write: it is called with no
+// transaction of the form's open (it begins its own), and a refusal keeps
+// the form open with its buffer as it was, so that the next OK hands the
+// module the same record.
+TEST_F(FormDeclTest, AModuleStoresTheRecordAndItsRefusalKeepsTheFormOpen) {
+  module = {};
+  const FormDecl decl = moduleForm(false);
+  int notified = 0;
+  QObject listener;
+  QObject::connect(&TableNotifier::instance(), &TableNotifier::changed, &listener, [&] { ++notified; });
+  c->globalRequest = InsertRecord;
+  DeclaredForm f(*c, decl);
+  ASSERT_TRUE(openActive(f));
+  type(f, "iden", "ZA000020");
+  type(f, "name", "Greta");
+  module.refuse = true;
+  EXPECT_FALSE(f.ok());
+  EXPECT_TRUE(f.isOpen());
+  EXPECT_EQ(lastText(), "The module keeps no such animal.");
+  EXPECT_FALSE(stored(*c, "ZA000020"));  // rolled back
+  EXPECT_EQ(module.completed, 0);
+  EXPECT_EQ(notified, 0);
+  EXPECT_EQ(f.entry("name")->text().trimmed(), "Greta");
+  module.refuse = false;
+  EXPECT_TRUE(f.ok()) << shown();
+  EXPECT_FALSE(f.isOpen());
+  EXPECT_EQ(c->globalResponse, RequestCompleted);
+  EXPECT_EQ(module.requests, (std::vector<int>{InsertRecord, InsertRecord}));
+  EXPECT_FALSE(module.transactionOpen);
+  EXPECT_EQ(module.herd, 7);  // the primed value survived the refusal
+  EXPECT_EQ(module.completed, 1);
+  EXPECT_EQ(notified, 1);
+  auto r = stored(*c, "ZA000020");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->NAME.str(), "Greta");
+  EXPECT_EQ(r->HRDNUMB, 7);
+
+  // Change and delete go through the module too.
+  for (int request : {ChangeRecord, DeleteRecord}) {
+    SCOPED_TRACE(request);
+    module.requests.clear();
+    auto& a = c->access<UANIMAL>();
+    a.open();
+    a.clearBuffer();
+    a.rec.IDENNUMB = "ZA000020";
+    ASSERT_EQ(a.tryFetch(UANIMAL::IDENNUMBK), Level::Benign);
+    c->globalRequest = request;
+    if (request == DeleteRecord) recorder->queueAnswer(1);  // Yes, delete it
+    DeclaredForm g(*c, decl);
+    if (request == ChangeRecord) {
+      ASSERT_TRUE(openActive(g));
+      type(g, "name", "Greta Two");
+      EXPECT_TRUE(g.ok()) << shown();
+    } else {
+      EXPECT_FALSE(g.open());  // deleted without showing the form
+      EXPECT_EQ(c->globalResponse, RequestCompleted) << shown();
+    }
+    EXPECT_EQ(module.requests, (std::vector<int>{request}));
+    a.close();
+  }
+  EXPECT_FALSE(stored(*c, "ZA000020"));
+  EXPECT_EQ(module.completed, 3);
+  EXPECT_FALSE(module.transactionOpen);
+}
+
+// Return in an entry accepts it and presses OK only on a form that takes
+// Return as OK; otherwise it goes on to the next entry. A refused OK keeps
+// the form open either way.
+TEST_F(FormDeclTest, ReturnPressesOkOnlyWhenTheFormTakesReturnAsOk) {
+  for (bool returnIsOk : {false, true}) {
+    SCOPED_TRACE(returnIsOk);
+    module = {};
+    const FormDecl decl = moduleForm(returnIsOk);
+    c->globalRequest = InsertRecord;
+    DeclaredForm f(*c, decl);
+    ASSERT_TRUE(openActive(f));
+    // The identity is required: Return in the name refuses the OK.
+    QTest::keyClicks(f.entry("name")->control(), "Hanna");
+    QTest::keyClick(f.entry("name")->control(), Qt::Key_Return);
+    EXPECT_TRUE(f.isOpen());
+    EXPECT_TRUE(module.requests.empty());
+    const std::string iden = returnIsOk ? "ZA000031" : "ZA000030";
+    QWidget* idenBox = f.entry("iden")->control();
+    idenBox->setFocus();
+    QTest::keyClicks(idenBox, QString::fromStdString(iden));
+    QTest::keyClick(idenBox, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(f.isOpen(), !returnIsOk);
+    EXPECT_EQ(bool(stored(*c, iden.c_str())), returnIsOk);
+    if (!returnIsOk) {
+      EXPECT_EQ(QApplication::focusWidget(), f.entry("name")->control());
+      EXPECT_EQ(f.entry("iden")->text().trimmed().toStdString(), iden);  // accepted as typed
+      f.cancel();
+    } else {
+      EXPECT_EQ(c->globalResponse, RequestCompleted);
+      EXPECT_EQ(stored(*c, iden.c_str())->NAME.str(), "Hanna");
+    }
+  }
+}
