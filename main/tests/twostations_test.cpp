@@ -19,9 +19,9 @@ class TwoStationsTest : public MainTest {
  protected:
   struct Station {
     std::string login, password;
-    std::unique_ptr<QProcess> process;
+    std::unique_ptr<QProcess> process{};
     unsigned run = 0;
-    std::string quit;
+    std::string quit{};
   };
 
   // Starts the program as another process; its run number once its frame
