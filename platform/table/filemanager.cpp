@@ -509,8 +509,10 @@ int FileManager::readAhead(bool forward) {
     }
   }
   bindOwner(st);
-  // A few records first, more once the caller reads on.
-  c.batch = c.batch == 0 ? 16 : std::min<std::size_t>(c.batch * 4, 256);
+  // A few records first, more once the caller reads on (up to about 256 KB
+  // of records at a time).
+  const std::size_t most = std::clamp<std::size_t>(256 * 1024 / std::max<std::size_t>(size, 1), 64, 1024);
+  c.batch = c.batch == 0 ? 16 : std::min(c.batch * 4, most);
   st.bindLimit(static_cast<std::int64_t>(c.batch));
   Step rc;
   bool bad = false;
