@@ -66,10 +66,17 @@ struct FileManager::Cursor {
   bool havePos = false;                 // a position to read after
   std::vector<std::uint8_t> posBuf;     // key values of the position
   std::int64_t posRid = 0;
+  // The position is the record read ahead at this index (kept there until
+  // the next seek overwrites it), else posBuf.
+  static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+  std::size_t posSlot = kNoSlot;
   bool forward = true;
-  // Records read ahead, in reading order.
-  using Row = FileManager::Row;
-  std::vector<Row> ahead;
+  // Records read ahead, in reading order, decoded straight into buffers that
+  // are reused from one seek to the next: the records one after the other,
+  // their identities, change counters and memos.
+  std::vector<std::uint8_t> aheadBytes;
+  std::vector<std::int64_t> aheadRid, aheadVer;
+  std::vector<std::vector<std::string>> aheadMemos;
   std::size_t aheadCount = 0, aheadNext = 0;
   std::size_t batch = 0;                // records to take on the next seek
   std::uint64_t writes = 0;             // the connection's writes when read ahead
@@ -83,6 +90,22 @@ struct FileManager::Cursor {
   void drop() {
     aheadCount = aheadNext = 0;
     batch = 0;
+  }
+  // Room for `rows` records read ahead.
+  void reserve(std::size_t rows, std::size_t size, std::size_t memos) {
+    if (aheadRid.size() >= rows) return;
+    aheadBytes.resize(rows * size);
+    aheadRid.resize(rows);
+    aheadVer.resize(rows);
+    aheadMemos.resize(rows, std::vector<std::string>(memos));
+  }
+  std::uint8_t* slot(std::size_t i, std::size_t size) { return aheadBytes.data() + i * size; }
+  // Copies the position out of the records read ahead before a seek
+  // overwrites them.
+  void keepPosition(std::size_t size) {
+    if (posSlot == kNoSlot) return;
+    posBuf.assign(slot(posSlot, size), slot(posSlot, size) + size);
+    posSlot = kNoSlot;
   }
 };
 
@@ -398,6 +421,7 @@ void FileManager::set(int key) {
   cursor_->key = key;
   cursor_->fixed = 0;
   cursor_->havePos = false;
+  cursor_->posSlot = Cursor::kNoSlot;
   cursor_->forward = true;
   if (text_) text_->rewind();
 }
@@ -439,13 +463,13 @@ int FileManager::step(bool forward) {
     if (code != errc::None) return Level::Notify;
     if (c.aheadCount == 0) return setError(errc::RecordNotAvailable, "Record Not Available");
   }
-  Cursor::Row& r = c.ahead[c.aheadNext++];
-  std::memcpy(buf_.data(), r.bytes.data(), buf_.size());
-  memos_ = r.memos;
-  rid_ = r.rid;
-  ver_ = r.ver;
+  std::size_t i = c.aheadNext++;
+  std::memcpy(buf_.data(), c.slot(i, buf_.size()), buf_.size());
+  if (!memos_.empty()) memos_ = c.aheadMemos[i];
+  rid_ = c.aheadRid[i];
+  ver_ = c.aheadVer[i];
   c.havePos = true;
-  c.posBuf.assign(buf_.begin(), buf_.end());
+  c.posSlot = i;
   c.posRid = rid_;
   return setError(errc::None, {});
 }
@@ -470,10 +494,12 @@ int FileManager::readAhead(bool forward) {
   }
   Statement& st = *plan.st;
   Finish done(&st);
+  const std::size_t size = buf_.size();
+  c.keepPosition(size);
   // Read backwards from values set with setFrom: the records with those
   // values come first.
   std::int64_t posRid = c.posRid == 0 && !forward ? INT64_MAX : c.posRid;
-  if (!c.havePos) c.posBuf.assign(buf_.size(), 0);
+  if (!c.havePos) c.posBuf.assign(size, 0);
   int idx = 1;
   for (const ScanParam& p : plan.binds) {
     if (p.column < 0) st.bindInt(idx++, posRid);
@@ -483,19 +509,21 @@ int FileManager::readAhead(bool forward) {
     }
   }
   bindOwner(st);
-  // A few records first, more once the caller reads on.
-  c.batch = c.batch == 0 ? 16 : 64;
+  // A few records first, more once the caller reads on (up to about 256 KB
+  // of records at a time).
+  const std::size_t most = std::clamp<std::size_t>(256 * 1024 / std::max<std::size_t>(size, 1), 64, 1024);
+  c.batch = c.batch == 0 ? 16 : std::min(c.batch * 4, most);
   st.bindLimit(static_cast<std::int64_t>(c.batch));
   Step rc;
   bool bad = false;
+  c.reserve(c.batch, size, memos_.size());
   while ((rc = st.step()) == Step::Row) {
-    if (c.ahead.size() <= c.aheadCount) c.ahead.emplace_back();
-    Cursor::Row& r = c.ahead[c.aheadCount];
-    r.rid = st.columnInt(0);
-    r.ver = st.columnInt(1);
-    r.bytes.assign(buf_.begin(), buf_.end());
-    r.memos.assign(memos_.size(), std::string());
-    if (!rowio::read(st, b, s, r.bytes.data(), &r.memos)) {
+    std::size_t i = c.aheadCount;
+    std::uint8_t* row = c.slot(i, size);
+    c.aheadRid[i] = st.columnInt(0);
+    c.aheadVer[i] = st.columnInt(1);
+    std::memcpy(row, buf_.data(), size);
+    if (!rowio::read(st, b, s, row, memos_.empty() ? nullptr : &c.aheadMemos[i])) {
       bad = true;
       break;
     }
@@ -528,15 +556,21 @@ int FileManager::readSealedAhead(bool forward) {
   if (code != errc::None) return code;
   if (!forward) std::reverse(rows.begin(), rows.end());
   std::int64_t posRid = c.posRid == 0 && !forward ? INT64_MAX : c.posRid;
-  c.ahead.clear();
+  const std::size_t size = buf_.size();
+  c.keepPosition(size);
+  c.reserve(rows.size(), size, memos_.size());
+  c.aheadCount = 0;
   for (auto& r : rows) {
     if (c.havePos) {
       int cmp = compareKey(b, c.key, c.fixed, r.bytes.data(), r.rid, c.posBuf.data(), posRid);
       if (forward ? cmp <= 0 : cmp >= 0) continue;
     }
-    c.ahead.push_back(std::move(r));
+    std::size_t i = c.aheadCount++;
+    std::memcpy(c.slot(i, size), r.bytes.data(), size);
+    c.aheadRid[i] = r.rid;
+    c.aheadVer[i] = r.ver;
+    c.aheadMemos[i] = std::move(r.memos);
   }
-  c.aheadCount = c.ahead.size();
   c.batch = 1;
   c.forward = forward;
   c.writes = ctx_.connection().writes();

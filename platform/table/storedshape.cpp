@@ -1,5 +1,7 @@
 #include "table/storedshape.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -77,11 +79,22 @@ std::unique_ptr<StoredShape> build(const TableDef& t) {
 }  // namespace
 
 const StoredShape& shapeOf(const TableDef& t) {
+  // Each thread remembers the shapes it used last, so that the reads and
+  // writes of a table take no lock to find its shape; a shape, once built,
+  // lasts as long as the process.
+  struct Recent {
+    const TableDef* def;
+    const StoredShape* shape;
+  };
+  thread_local std::array<Recent, 64> recent{};
+  Recent& r = recent[(reinterpret_cast<std::uintptr_t>(&t) / alignof(TableDef)) % recent.size()];
+  if (r.def == &t) return *r.shape;
   static std::mutex mutex;
   static std::map<const TableDef*, std::unique_ptr<StoredShape>> shapes;
   std::lock_guard<std::mutex> lock(mutex);
   auto& slot = shapes[&t];
   if (!slot) slot = build(t);
+  r = {&t, slot.get()};
   return *slot;
 }
 

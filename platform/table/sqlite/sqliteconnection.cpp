@@ -19,6 +19,7 @@
 #include <random>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "table/connection.h"
@@ -167,7 +168,16 @@ class SqliteConnection final : public Connection {
   sqlite3* db_ = nullptr;
   std::uint64_t generation_ = 0;
   std::map<std::string, std::string> attached_;  // schema -> path
-  std::map<std::tuple<const StoredTable*, int, int, int>, std::unique_ptr<SqliteStatement>> statements_;
+  using StatementId = std::tuple<const StoredTable*, int, int, int>;
+  struct IdHash {
+    std::size_t operator()(const StatementId& id) const {
+      std::size_t h = std::hash<const void*>()(std::get<0>(id));
+      h = h * 31 + static_cast<std::size_t>(std::get<1>(id));
+      h = h * 31 + static_cast<std::size_t>(std::get<2>(id));
+      return h * 31 + static_cast<std::size_t>(std::get<3>(id));
+    }
+  };
+  std::unordered_map<StatementId, std::unique_ptr<SqliteStatement>, IdHash> statements_;
   std::map<std::pair<const StoredTable*, std::vector<int>>, std::unique_ptr<SqliteStatement>> matchings_;
   std::map<std::tuple<const StoredTable*, int, int, int>, std::vector<ScanParam>> scanParams_;
   std::unordered_set<std::string> tables_;  // tables known to exist
@@ -607,9 +617,10 @@ Step SqliteConnection::stepWrite(Statement& statement) {
   // held already.
   sqlite3_stmt* st = static_cast<SqliteStatement&>(statement).handle();
   using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + std::chrono::milliseconds(kWriteWaitMs);
+  const bool retry = depth_ == 0;
+  auto deadline = retry ? Clock::now() + std::chrono::milliseconds(kWriteWaitMs) : Clock::time_point();
   int rc = sqlite3_step(st);
-  while (busy(rc) && depth_ == 0 && Clock::now() < deadline) {
+  while (busy(rc) && retry && depth_ == 0 && Clock::now() < deadline) {
     sqlite3_reset(st);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     rc = sqlite3_step(st);

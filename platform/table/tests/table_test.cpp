@@ -198,6 +198,67 @@ TEST_F(TableTest, ReadingInKeyOrderWithDescendingComponentsAndRanges) {
   EXPECT_EQ(rest, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 9}));
 }
 
+TEST_F(TableTest, LongReadsKeepTheirPlaceAcrossTheRecordsReadAhead) {
+  // Enough records that reading takes several seeks of growing size; each
+  // record carries its own memo.
+  auto ctx = context();
+  auto& a = ctx->access<TANIMAL>();
+  ASSERT_EQ(a.open(), Level::Benign);
+  constexpr std::uint32_t kCount = 700;
+  ASSERT_EQ(ctx->beginTransaction(), Level::Benign);
+  for (std::uint32_t i = 1; i <= kCount; ++i) {
+    a.primeRecord();
+    a.rec.ANIMNUMB = i;
+    a.rec.STRUCTIDNO = "F";
+    a.rec.IDENNUMB = ("ZA" + std::to_string(i)).c_str();
+    a.setMemo(0, "note " + std::to_string(i));
+    ASSERT_EQ(a.insert(), Level::Benign) << a.errorText();
+  }
+  ASSERT_EQ(ctx->commit(), Level::Benign);
+  auto expectAt = [&](std::uint32_t numb) {
+    EXPECT_EQ(a.rec.ANIMNUMB, numb);
+    EXPECT_EQ(a.memo(0), "note " + std::to_string(numb));
+  };
+  for (bool forward : {true, false}) {
+    a.set(TANIMAL::ANIMNUMBK);
+    std::uint32_t expected = forward ? 1 : kCount, seen = 0;
+    while ((forward ? a.next() : a.previous()) == Level::Benign) {
+      expectAt(expected);
+      expected = forward ? expected + 1 : expected - 1;
+      ++seen;
+    }
+    EXPECT_EQ(seen, kCount);
+    EXPECT_EQ(a.errorCode(), errc::RecordNotAvailable);
+  }
+  // Turning back, a write, and a fetch elsewhere in the middle of the
+  // records read ahead each go on from the record read last.
+  struct Move {
+    bool forward;
+    int steps;
+    std::uint32_t lands;
+  };
+  const std::vector<Move> moves = {{true, 300, 300}, {false, 100, 200}, {true, 1, 201}, {false, 150, 51},
+                                   {true, 400, 451}};
+  a.set(TANIMAL::ANIMNUMBK);
+  for (const Move& m : moves) {
+    for (int i = 0; i < m.steps; ++i) ASSERT_EQ(m.forward ? a.next() : a.previous(), Level::Benign);
+    expectAt(m.lands);
+  }
+  // A write of another table of the context drops the records read ahead.
+  auto& semen = ctx->access<TSEMEN>();
+  ASSERT_EQ(semen.open(), Level::Benign);
+  semen.primeRecord();
+  semen.rec.ANIMNUMB = 1;
+  semen.rec.AGENT = "XYZ";
+  ASSERT_EQ(semen.insert(), Level::Benign);
+  a.rec.ANIMNUMB = 600;
+  ASSERT_EQ(a.fetch(TANIMAL::ANIMNUMBK), Level::Benign);
+  ASSERT_EQ(a.next(), Level::Benign);
+  expectAt(452);
+  ASSERT_EQ(a.previous(), Level::Benign);
+  expectAt(451);
+}
+
 TEST_F(TableTest, TextKeysIgnoreTrailingBlanksAndKeepCase) {
   auto ctx = context();
   auto& a = ctx->access<TANIMAL>();
