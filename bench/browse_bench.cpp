@@ -40,7 +40,8 @@ struct Herd {
     sqlite3_open((root / "herd.db").string().c_str(), &db);
     sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st;
-    sqlite3_prepare_v2(db, "INSERT INTO UANIMAL (ANIMNUMB, HRDNUMB, IDENNUMB, NAME, STRUCTIDNO) VALUES (?, 1, ?, ?, 'F')",
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO UANIMAL (ANIMNUMB, HRDNUMB, IDENNUMB, NAME, STRUCTIDNO) VALUES (?, 1, ?, ?, 'F')",
                        -1, &st, nullptr);
     for (int i = 1; i <= rows; ++i) {
       char iden[16], name[16];

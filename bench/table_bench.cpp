@@ -120,8 +120,11 @@ struct Bare {
           if (t) std::memcpy(rec.texts[c], t, static_cast<std::size_t>(n));
           break;
         }
-        case SQLITE_FLOAT: rec.reals[c] = sqlite3_column_double(st, c); break;
-        default: rec.ints[c] = sqlite3_column_int64(st, c);
+        case SQLITE_FLOAT:
+          rec.reals[c] = sqlite3_column_double(st, c);
+          break;
+        default:
+          rec.ints[c] = sqlite3_column_int64(st, c);
       }
     }
     benchmark::DoNotOptimize(rec);
@@ -205,21 +208,35 @@ void stepTable(benchmark::State& state, int key, bool forward) {
 void stepBare(benchmark::State& state, const std::string& sql) {
   Bare b(sql);
   for (auto _ : state) {
-    if (sqlite3_step(b.st) == SQLITE_ROW) b.read();
-    else sqlite3_reset(b.st);
+    if (sqlite3_step(b.st) == SQLITE_ROW)
+      b.read();
+    else
+      sqlite3_reset(b.st);
   }
   sqlite3_reset(b.st);
 }
 
-void BM_NextNarrow_Table(benchmark::State& s) { stepTable<TCALF>(s, TCALF::CALVNUMBK, true); }
-void BM_NextNarrow_Bare(benchmark::State& s) { stepBare(s, "SELECT * FROM TCALF ORDER BY CALVNUMB, SEQ, _rid"); }
-void BM_PreviousNarrow_Table(benchmark::State& s) { stepTable<TCALF>(s, TCALF::CALVNUMBK, false); }
+void BM_NextNarrow_Table(benchmark::State& s) {
+  stepTable<TCALF>(s, TCALF::CALVNUMBK, true);
+}
+void BM_NextNarrow_Bare(benchmark::State& s) {
+  stepBare(s, "SELECT * FROM TCALF ORDER BY CALVNUMB, SEQ, _rid");
+}
+void BM_PreviousNarrow_Table(benchmark::State& s) {
+  stepTable<TCALF>(s, TCALF::CALVNUMBK, false);
+}
 void BM_PreviousNarrow_Bare(benchmark::State& s) {
   stepBare(s, "SELECT * FROM TCALF ORDER BY CALVNUMB DESC, SEQ DESC, _rid DESC");
 }
-void BM_NextWide_Table(benchmark::State& s) { stepTable<TANIMAL>(s, TANIMAL::HRDIDENNUMBK, true); }
-void BM_NextWide_Bare(benchmark::State& s) { stepBare(s, "SELECT * FROM TANIMAL ORDER BY HRDNUMB, IDENNUMB, _rid"); }
-void BM_PreviousWide_Table(benchmark::State& s) { stepTable<TANIMAL>(s, TANIMAL::HRDIDENNUMBK, false); }
+void BM_NextWide_Table(benchmark::State& s) {
+  stepTable<TANIMAL>(s, TANIMAL::HRDIDENNUMBK, true);
+}
+void BM_NextWide_Bare(benchmark::State& s) {
+  stepBare(s, "SELECT * FROM TANIMAL ORDER BY HRDNUMB, IDENNUMB, _rid");
+}
+void BM_PreviousWide_Table(benchmark::State& s) {
+  stepTable<TANIMAL>(s, TANIMAL::HRDIDENNUMBK, false);
+}
 void BM_PreviousWide_Bare(benchmark::State& s) {
   stepBare(s, "SELECT * FROM TANIMAL ORDER BY HRDNUMB DESC, IDENNUMB DESC, _rid DESC");
 }
@@ -298,8 +315,10 @@ BENCHMARK(BM_InsertNarrow_Table);
 
 void BM_InsertNarrow_Bare(benchmark::State& state) {
   insertBare(state, "TSEMEN", [](sqlite3_stmt* st, int p, const std::string& col, std::uint32_t) {
-    if (col == "AGENT") sqlite3_bind_text(st, p, "ABS", 3, SQLITE_STATIC);
-    else sqlite3_bind_int64(st, p, 1);
+    if (col == "AGENT")
+      sqlite3_bind_text(st, p, "ABS", 3, SQLITE_STATIC);
+    else
+      sqlite3_bind_int64(st, p, 1);
   });
   removeInserted();
 }
@@ -321,16 +340,23 @@ BENCHMARK(BM_InsertWide_Table);
 
 void BM_InsertWide_Bare(benchmark::State& state) {
   insertBare(state, "TANIMAL", [](sqlite3_stmt* st, int p, const std::string& col, std::uint32_t i) {
-    if (col == "ANIMNUMB") sqlite3_bind_int64(st, p, 5000000 + i);
-    else if (col == "HRDNUMB") sqlite3_bind_int64(st, p, 3);
-    else if (col == "STRUCTIDNO") sqlite3_bind_text(st, p, "F", 1, SQLITE_STATIC);
+    if (col == "ANIMNUMB")
+      sqlite3_bind_int64(st, p, 5000000 + i);
+    else if (col == "HRDNUMB")
+      sqlite3_bind_int64(st, p, 3);
+    else if (col == "STRUCTIDNO")
+      sqlite3_bind_text(st, p, "F", 1, SQLITE_STATIC);
     else if (col == "IDENNUMB") {
       std::string v = "ZB" + std::to_string(i);
       sqlite3_bind_text(st, p, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    } else if (col == "NAME") sqlite3_bind_text(st, p, "Cow", 3, SQLITE_STATIC);
-    else if (col == "PROGBORN") sqlite3_bind_int64(st, p, 2);
-    else if (col.rfind("_M_", 0) == 0) sqlite3_bind_text(st, p, "", 0, SQLITE_STATIC);
-    else sqlite3_bind_int64(st, p, 0);
+    } else if (col == "NAME")
+      sqlite3_bind_text(st, p, "Cow", 3, SQLITE_STATIC);
+    else if (col == "PROGBORN")
+      sqlite3_bind_int64(st, p, 2);
+    else if (col.rfind("_M_", 0) == 0)
+      sqlite3_bind_text(st, p, "", 0, SQLITE_STATIC);
+    else
+      sqlite3_bind_int64(st, p, 0);
   });
   removeInserted();
 }

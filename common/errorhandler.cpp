@@ -18,7 +18,9 @@ std::mutex stateMutex;
 HaltHook haltHook;
 std::filesystem::path fallbackPath;
 
-std::string cut(std::string_view text, std::size_t n) { return std::string(text.substr(0, std::min(text.size(), n))); }
+std::string cut(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, std::min(text.size(), n)));
+}
 
 // The row of the error log as the handler fills it.
 struct LogRow {
@@ -46,7 +48,9 @@ LogRow makeRow(std::string_view procedure, std::uint16_t number, std::int32_t co
   return r;
 }
 
-std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string two(int v) {
+  return (v < 10 ? "0" : "") + std::to_string(v);
+}
 
 // Appends the row to the fallback file; false when no file could take it.
 bool writeFallback(const LogRow& r, std::string_view why) {
@@ -111,7 +115,9 @@ ProgramHalted::ProgramHalted(HaltRequest request) : request_(std::move(request))
           std::to_string(request_.code) + ")";
 }
 
-const char* ProgramHalted::what() const noexcept { return what_.c_str(); }
+const char* ProgramHalted::what() const noexcept {
+  return what_.c_str();
+}
 
 namespace {
 bool ordinaryCondition(std::int32_t code) {
@@ -197,10 +203,9 @@ std::int32_t GLOBALERRORHANDLER(Context& ctx, std::string_view procedure, std::u
     haltProgram(ctx, std::move(r));
   }
 
-  ctx.errors().messageBox(kFatalCaption,
-                          "Table: " + rtrim(row.table) + "\nError: " + rtrim(row.error) + "\nMessage: " +
-                              rtrim(message),
-                          Icon::Exclamation);
+  ctx.errors().messageBox(
+      kFatalCaption, "Table: " + rtrim(row.table) + "\nError: " + rtrim(row.error) + "\nMessage: " + rtrim(message),
+      Icon::Exclamation);
   if (halt != 0) {
     HaltRequest r;
     r.procedure = row.procedure;
@@ -230,8 +235,8 @@ void lockNotGranted(Context& ctx, std::string_view procedure, std::uint16_t numb
   if (!addRow(ctx, row, &why)) writeFallback(row, why);
   ctx.errors().messageBox("Warning...",
                           std::string(rtrim(message)) + "\nThe table " + rtrim(table) +
-                              " is in use by another station and was not released in time.\n" +
-                              std::string(notDone) + " Please try again.",
+                              " is in use by another station and was not released in time.\n" + std::string(notDone) +
+                              " Please try again.",
                           Icon::Exclamation);
 }
 

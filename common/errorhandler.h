@@ -29,9 +29,9 @@ namespace kvr::common {
 
 // What a halt hands to the program's hook.
 struct HaltRequest {
-  std::string procedure;    // the procedure that met the failure
-  int number = 0;           // its error number
-  std::int32_t code = 0;    // the error code
+  std::string procedure;  // the procedure that met the failure
+  int number = 0;         // its error number
+  std::int32_t code = 0;  // the error code
   // The text shown as the program ends, or (operationOnly) as the operation
   // ends ("\n" line breaks).
   std::string stopMessage;
@@ -75,15 +75,15 @@ class ProgramHalted : public std::exception {
 // The handler. `halt` 1 ends the program after the message; 0 returns the code
 // (shown in two message boxes). Code 0 returns 0 at once. Texts are
 // Windows-1252; longer texts are cut to their fields in the log.
-std::int32_t GLOBALERRORHANDLER(Context& ctx, std::string_view procedure, std::uint16_t number,
-                                std::uint8_t halt, std::int32_t code, std::string_view table,
-                                std::string_view errorText, std::string_view message);
+std::int32_t GLOBALERRORHANDLER(Context& ctx, std::string_view procedure, std::uint16_t number, std::uint8_t halt,
+                                std::int32_t code, std::string_view table, std::string_view errorText,
+                                std::string_view message);
 
 // A failure of a file manager's last operation, reported with halt 1: the
 // handler gets the table's error code (-999 when it holds none), its display
 // name and error text.
-[[noreturn]] void fatalTableError(Context& ctx, std::string_view procedure, std::uint16_t number,
-                                  const FileManager& fm, std::string_view message);
+[[noreturn]] void fatalTableError(Context& ctx, std::string_view procedure, std::uint16_t number, const FileManager& fm,
+                                  std::string_view message);
 
 // A transaction that could not begin because another station held the lock
 // past the time-out: the failure is written to the error log, the operator is

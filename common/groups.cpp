@@ -92,10 +92,14 @@ Time GetPGMilkTime(Context& ctx, std::uint32_t group, Date date, std::uint16_t m
   if (month < 1 || month > 12 || milking == 0) return kNoMilkingTime;
   int season = 0;
   const String<1>& letter = *months[month - 1];
-  if (letter == "S") season = 1;
-  else if (letter == "M") season = 2;
-  else if (letter == "A") season = 3;
-  else if (letter == "W") season = 4;
+  if (letter == "S")
+    season = 1;
+  else if (letter == "M")
+    season = 2;
+  else if (letter == "A")
+    season = 3;
+  else if (letter == "W")
+    season = 4;
   if (season == 0) return kNoMilkingTime;
   const Time times[4][4] = {{g.SPR1STMILK, g.SPR2NDMILK, g.SPR3RDMILK, g.SPR4THMILK},
                             {g.SUM1STMILK, g.SUM2NDMILK, g.SUM3RDMILK, g.SUM4THMILK},

@@ -30,8 +30,8 @@ std::int16_t roundedShort(std::int64_t numerator, std::int64_t denominator) {
     denominator = -denominator;
   }
   std::int64_t q = (numerator >= 0 ? numerator + denominator / 2 : numerator - denominator / 2) / denominator;
-  return static_cast<std::int16_t>(std::clamp<std::int64_t>(q, std::numeric_limits<std::int16_t>::min(),
-                                                            std::numeric_limits<std::int16_t>::max()));
+  return static_cast<std::int16_t>(
+      std::clamp<std::int64_t>(q, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 std::uint16_t roundedMass(std::int64_t sum, std::int64_t count) {
@@ -160,8 +160,8 @@ Date GetEvalDateBCS(Context& ctx, std::uint32_t animal, Date date, std::uint8_t 
 
 void Get7DayMassAverages(Context& ctx, std::uint32_t animal, Date date, std::uint16_t& lastSeven,
                          std::uint16_t& previousSeven, std::optional<std::uint16_t> massOnDate,
-                         std::optional<std::int16_t> gainOnDate, std::int16_t* threeDayGain,
-                         std::int16_t* fourDayGain, std::int16_t* fiveDayGain) {
+                         std::optional<std::int16_t> gainOnDate, std::int16_t* threeDayGain, std::int16_t* fourDayGain,
+                         std::int16_t* fiveDayGain) {
   lastSeven = 0;
   previousSeven = 0;
   if (threeDayGain) *threeDayGain = 0;

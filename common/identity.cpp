@@ -59,7 +59,9 @@ std::string lastFour(std::string_view text) {
   return LEFTPADSTRING(t, "0", 4);
 }
 
-std::string padMark(const std::string& mark) { return RIGHTPADSTRING(mark, " ", 4); }
+std::string padMark(const std::string& mark) {
+  return RIGHTPADSTRING(mark, " ", 4);
+}
 
 // ---- herdbook sections ----
 
@@ -79,8 +81,8 @@ struct BreedGroup {
 };
 
 const std::vector<Section> letterSections = {{"COM", "Commercial Animal"}, {"A", "Appendix - A"},
-                                                       {"B", "Appendix - B"},      {"C", "Appendix - C"},
-                                                       {"SP", "Studbook Proper"},  {"80", "Not for Registration"}};
+                                             {"B", "Appendix - B"},        {"C", "Appendix - C"},
+                                             {"SP", "Studbook Proper"},    {"80", "Not for Registration"}};
 
 const BreedGroup breedGroups[] = {
     {{"HST"},
@@ -234,8 +236,8 @@ std::uint8_t CheckHerdbookSection(Context& ctx, std::uint32_t dam, std::string_v
       bool accepted = false;
       for (const char* a : r.accepted) accepted = accepted || oneOf(progenySection, {a});
       if (!accepted)
-        working = std::string("Warning:- Biological Dam's Herdbook = ") + r.damDescription + ", Progeny's = " +
-                  progenyDescription;
+        working = std::string("Warning:- Biological Dam's Herdbook = ") + r.damDescription +
+                  ", Progeny's = " + progenyDescription;
     }
     break;
   }
@@ -321,10 +323,9 @@ std::int16_t CheckTreatmentGroup(Context& ctx, std::uint32_t animal, std::string
       status("051", "052");
     }
   }
-  static const char* const messages[] = {"Only for Male Animals",     "Only for Female Animals",
-                                         "Only for Heifers",          "Only for Cows",
-                                         "Only for Open Animals",     "Only for Pregnant Animals",
-                                         "Only for Lactating Cows",   "Only for Dry Cows"};
+  static const char* const messages[] = {
+      "Only for Male Animals", "Only for Female Animals",   "Only for Heifers",        "Only for Cows",
+      "Only for Open Animals", "Only for Pregnant Animals", "Only for Lactating Cows", "Only for Dry Cows"};
   if (result < 0) message = messages[-result - 1];
   return result;
 }

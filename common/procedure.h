@@ -31,8 +31,10 @@ template <class F>
 LibraryProcedure modalProcedure(std::string name, F open, std::string accessItems = "Access") {
   return LibraryProcedure(lib::kvr02(), std::move(name), std::move(accessItems),
                           [open](Context& ctx, const ProcedureCall& call) -> QWidget* {
-                            if constexpr (std::is_invocable_v<const F&, Context&>) open(ctx);
-                            else open(ctx, call);
+                            if constexpr (std::is_invocable_v<const F&, Context&>)
+                              open(ctx);
+                            else
+                              open(ctx, call);
                             return nullptr;
                           });
 }

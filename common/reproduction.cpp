@@ -22,8 +22,12 @@ namespace kvr::common {
 
 namespace {
 
-std::uint16_t dayCount(std::int64_t days) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(days, 0, 65535)); }
-std::int16_t signedDays(std::int64_t days) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(days, -32768, 32767)); }
+std::uint16_t dayCount(std::int64_t days) {
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(days, 0, 65535));
+}
+std::int16_t signedDays(std::int64_t days) {
+  return static_cast<std::int16_t>(std::clamp<std::int64_t>(days, -32768, 32767));
+}
 
 db::ADMAST99::Record fetchAnimal(Context& ctx, const char* procedure, std::uint32_t animal) {
   Use<db::ADMAST99> animals(ctx);
@@ -100,7 +104,9 @@ String<10> GetPregnancyStatus(Context& ctx, std::uint32_t animal, std::uint16_t*
   if (GetExtSystemCodeData(ctx, a.GENDER) != "001") return result;
   const std::string identity = a.IDENNUMB.str();
   const Date now = today();
-  auto sinceHeat = [&](Date heat) { return heat != 0 ? dayCount(static_cast<std::int64_t>(now) - heat) : std::uint16_t{0}; };
+  auto sinceHeat = [&](Date heat) {
+    return heat != 0 ? dayCount(static_cast<std::int64_t>(now) - heat) : std::uint16_t{0};
+  };
 
   std::uint16_t outSinceHeat = 0, outHeats = 0, outServices = 0;
   std::int16_t outToCalving = 0;

@@ -16,9 +16,7 @@ namespace kvr::common {
 template <class T>
 class Use {
  public:
-  explicit Use(Context& ctx) : fm_(ctx.access<T>()), saved_(fm_.save()) {
-    opened_ = fm_.open() == Level::Benign;
-  }
+  explicit Use(Context& ctx) : fm_(ctx.access<T>()), saved_(fm_.save()) { opened_ = fm_.open() == Level::Benign; }
   ~Use() {
     fm_.restore(saved_);
     if (opened_) fm_.close();

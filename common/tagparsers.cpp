@@ -113,8 +113,8 @@ std::uint8_t FormatLFTagNo_TruTestXRS2(Context& ctx, std::string_view received, 
   return deliver(parseTruTestXRS2(received, part), record, number);
 }
 
-void EXCAVATEFIELDS_TRUTEST(std::string_view line, std::string* first, std::string* second, Date* date,
-                            Time* time, Dec* value, std::string* sixth) {
+void EXCAVATEFIELDS_TRUTEST(std::string_view line, std::string* first, std::string* second, Date* date, Time* time,
+                            Dec* value, std::string* sixth) {
   if (first) first->clear();
   if (second) second->clear();
   if (date) *date = 0;
@@ -150,8 +150,8 @@ std::optional<std::string> TagScan::tick(TagPort& port) {
   discarded_ = false;
   if (port.bytesAvailable() < 15) return std::nullopt;
   std::string text = port.read(45);
-  TagParse p = model_ == Model::AllflexRS320 ? parseAllflexRS320(text, partitioner_)
-                                             : parseTruTestXRS2(text, partitioner_);
+  TagParse p =
+      model_ == Model::AllflexRS320 ? parseAllflexRS320(text, partitioner_) : parseTruTestXRS2(text, partitioner_);
   if (p.ok) return p.number;
   port.discard();
   discarded_ = true;

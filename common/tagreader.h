@@ -45,8 +45,8 @@ std::uint8_t FormatLFTagNo_TruTestXRS2(Context& ctx, std::string_view received, 
                                        std::string* number = nullptr);
 
 // Splits "text;text;yyyy/mm/dd;hh:mm:ss;value;text;" into its six fields.
-void EXCAVATEFIELDS_TRUTEST(std::string_view line, std::string* first, std::string* second, Date* date,
-                            Time* time, Dec* value, std::string* sixth);
+void EXCAVATEFIELDS_TRUTEST(std::string_view line, std::string* first, std::string* second, Date* date, Time* time,
+                            Dec* value, std::string* sixth);
 
 // ---- the serial port ------------------------------------------------------------
 

@@ -7,7 +7,9 @@ namespace kvr::common {
 WriteTransaction::WriteTransaction(Context& ctx, std::string_view procedure, std::string_view tables)
     : ctx_(ctx), procedure_(procedure), tables_(tables) {}
 
-WriteTransaction::~WriteTransaction() { rollback(); }
+WriteTransaction::~WriteTransaction() {
+  rollback();
+}
 
 bool WriteTransaction::begin(std::uint16_t number, std::string_view notDone, int seconds) {
   const int rc = ctx_.beginTransaction(seconds);

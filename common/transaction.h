@@ -58,7 +58,6 @@ class WriteTransaction {
 // `procedure`, `number` and `message`; a missing record ends only the
 // operation (ProgramHalted is thrown either way), so after the call the
 // record is in the buffer.
-void mustFetch(FileManager& files, int key, std::string_view procedure, std::uint16_t number,
-               std::string_view message);
+void mustFetch(FileManager& files, int key, std::string_view procedure, std::uint16_t number, std::string_view message);
 
 }  // namespace kvr::common

@@ -19,9 +19,13 @@ namespace kvr::common {
 
 namespace {
 
-bool isBlank(char c) { return c == ' '; }
+bool isBlank(char c) {
+  return c == ' ';
+}
 
-std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string twoDigits(int v) {
+  return (v < 10 ? "0" : "") + std::to_string(v);
+}
 
 // Days / 30.4375 rounded half upward to whole months (days are not negative).
 std::int64_t roundedMonths(std::int64_t days) {
@@ -61,7 +65,9 @@ std::string ltrimText(std::string_view text) {
   return std::string(text.substr(i));
 }
 
-std::string trimText(std::string_view text) { return ltrimText(rtrimView(text)); }
+std::string trimText(std::string_view text) {
+  return ltrimText(rtrimView(text));
+}
 
 std::size_t instring(std::string_view what, std::string_view text, std::size_t from) {
   if (what.empty() || from == 0 || from > text.size()) return 0;
@@ -183,8 +189,7 @@ String<3> GetMonthAbbreviation(std::int32_t month, std::string* fullName) {
 std::uint8_t GetMonthNumber(std::string_view month) {
   std::string t(rtrimView(month));
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  static const char* names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  static const char* names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   for (int i = 0; i < 12; ++i)
     if (t == names[i]) return static_cast<std::uint8_t>(i + 1);
   return 0;
@@ -201,9 +206,8 @@ std::uint8_t CHECKALPHALOWER(std::string_view text) {
 }
 
 std::uint8_t CHECKALPHACHARACTER(std::string_view text) {
-  return checkCharacters(text, "Upper/Lower Case Alpha", [](unsigned char c) {
-    return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  });
+  return checkCharacters(text, "Upper/Lower Case Alpha",
+                         [](unsigned char c) { return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 std::uint8_t CHECKNUMERICSTR(std::string_view text) {
@@ -230,8 +234,7 @@ std::string STRIPSPECIALSTRING(std::string_view remove, std::string_view text) {
   std::string t = trimText(text).substr(0, 1024);
   if (remove.empty()) return rtrim(t);
   std::size_t p;
-  while (!t.empty() && (p = instring(remove, t)) != 0)
-    t = rtrim(sub(t, 1, p - 1)) + rtrim(sub(t, p + 1, t.size()));
+  while (!t.empty() && (p = instring(remove, t)) != 0) t = rtrim(sub(t, 1, p - 1)) + rtrim(sub(t, p + 1, t.size()));
   return rtrim(t);
 }
 

@@ -75,8 +75,8 @@ std::uint8_t CREATENEWFOLDER(std::string_view path);
 void warn(std::string_view text);
 
 // Text helpers used across the look-ups.
-std::string trimText(std::string_view text);    // leading and trailing blanks removed
-std::string ltrimText(std::string_view text);   // leading blanks removed
+std::string trimText(std::string_view text);   // leading and trailing blanks removed
+std::string ltrimText(std::string_view text);  // leading blanks removed
 // 1-based position of `what` in `text` at or after `from` (1-based); 0 when
 // absent or when `what` is empty.
 std::size_t instring(std::string_view what, std::string_view text, std::size_t from = 1);

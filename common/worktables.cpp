@@ -68,7 +68,9 @@ std::unique_ptr<ClearingProgress> makeProgress() {
   return nullptr;
 }
 
-std::string label(int number) { return std::string(number < 10 ? "WRKTAB0" : "WRKTAB") + std::to_string(number); }
+std::string label(int number) {
+  return std::string(number < 10 ? "WRKTAB0" : "WRKTAB") + std::to_string(number);
+}
 
 }  // namespace
 
@@ -112,20 +114,50 @@ bool emptyWorkTable(Context& ctx, int number, std::string_view caller) {
   return true;
 }
 
-bool EMPTYWORKTABLE01(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 1, caller); }
-bool EMPTYWORKTABLE02(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 2, caller); }
-bool EMPTYWORKTABLE03(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 3, caller); }
-bool EMPTYWORKTABLE04(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 4, caller); }
-bool EMPTYWORKTABLE05(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 5, caller); }
-bool EMPTYWORKTABLE06(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 6, caller); }
-bool EMPTYWORKTABLE07(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 7, caller); }
-bool EMPTYWORKTABLE08(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 8, caller); }
-bool EMPTYWORKTABLE09(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 9, caller); }
-bool EMPTYWORKTABLE10(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 10, caller); }
-bool EMPTYWORKTABLE11(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 11, caller); }
-bool EMPTYWORKTABLE12(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 12, caller); }
-bool EMPTYWORKTABLE13(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 13, caller); }
-bool EMPTYWORKTABLE14(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 14, caller); }
-bool EMPTYWORKTABLE15(Context& ctx, std::string_view caller) { return emptyWorkTable(ctx, 15, caller); }
+bool EMPTYWORKTABLE01(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 1, caller);
+}
+bool EMPTYWORKTABLE02(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 2, caller);
+}
+bool EMPTYWORKTABLE03(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 3, caller);
+}
+bool EMPTYWORKTABLE04(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 4, caller);
+}
+bool EMPTYWORKTABLE05(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 5, caller);
+}
+bool EMPTYWORKTABLE06(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 6, caller);
+}
+bool EMPTYWORKTABLE07(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 7, caller);
+}
+bool EMPTYWORKTABLE08(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 8, caller);
+}
+bool EMPTYWORKTABLE09(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 9, caller);
+}
+bool EMPTYWORKTABLE10(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 10, caller);
+}
+bool EMPTYWORKTABLE11(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 11, caller);
+}
+bool EMPTYWORKTABLE12(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 12, caller);
+}
+bool EMPTYWORKTABLE13(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 13, caller);
+}
+bool EMPTYWORKTABLE14(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 14, caller);
+}
+bool EMPTYWORKTABLE15(Context& ctx, std::string_view caller) {
+  return emptyWorkTable(ctx, 15, caller);
+}
 
 }  // namespace kvr::common

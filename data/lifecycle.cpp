@@ -12,14 +12,18 @@ kvr::IniFile* adoptedIni = nullptr;
 std::atomic<bool> initialized{false};
 }  // namespace
 
-std::string fcVersion() { return "V3.1a"; }
+std::string fcVersion() {
+  return "V3.1a";
+}
 
 RunSettings& runSettings() {
   static RunSettings s;
   return s;
 }
 
-kvr::ErrorManager& dataErrorManager() { return kvr::defaultErrors(); }
+kvr::ErrorManager& dataErrorManager() {
+  return kvr::defaultErrors();
+}
 
 kvr::IniFile* dataIniManager() {
   std::lock_guard<std::mutex> lock(mutex);
@@ -43,7 +47,9 @@ void kvr01Init(kvr::ErrorManager* errors, kvr::IniFile* ini, kvr::Context* calle
 
 void kvr01Kill() {}
 
-bool kvr01Initialized() { return initialized; }
+bool kvr01Initialized() {
+  return initialized;
+}
 
 std::unique_ptr<kvr::Context> newContext(const std::string& procedure) {
   auto ctx = std::make_unique<kvr::Context>(dictionary());

@@ -28,8 +28,10 @@ void prepare(QProcess& p) {
     p.setWorkingDirectory(QString::fromStdString(envProgramFolder));
   }
   if (!envWorkstation.empty()) env.insert("KVR_WORKSTATION_FOLDER", QString::fromStdString(envWorkstation));
-  if (!envData.empty()) env.insert("KVR_DATA_FOLDER", QString::fromStdString(envData));
-  else env.remove("KVR_DATA_FOLDER");
+  if (!envData.empty())
+    env.insert("KVR_DATA_FOLDER", QString::fromStdString(envData));
+  else
+    env.remove("KVR_DATA_FOLDER");
   p.setProcessEnvironment(env);
 }
 
@@ -54,7 +56,9 @@ void setCompanionEnvironment(const std::string& programFolder, const std::string
   envWorkstation = workstationFolder;
 }
 
-void setCompanionDataFolder(const std::string& folder) { envData = folder; }
+void setCompanionDataFolder(const std::string& folder) {
+  envData = folder;
+}
 
 CompanionResult runAndWait(const std::string& program, const std::vector<std::string>& args, const std::string& title,
                            const std::string& line1, const std::string& line2) {
@@ -87,8 +91,10 @@ CompanionResult runAndWait(const std::string& program, const std::vector<std::st
     }
   });
   p.start(QString::fromStdString(program), toArgs(args));
-  if (!failedToStart && p.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  else if (!failedToStart) p.waitForFinished(-1);
+  if (!failedToStart && p.state() != QProcess::NotRunning)
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  else if (!failedToStart)
+    p.waitForFinished(-1);
   r.output = p.readAll().toStdString();
   if (failedToStart) return r;
   r.started = true;

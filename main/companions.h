@@ -28,8 +28,7 @@ struct CompanionResult {
 // keeping the windows painted. While it runs, a "File Manager..." window with
 // the two lines is shown when `title` is not empty.
 CompanionResult runAndWait(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& title = {}, const std::string& line1 = {},
-                           const std::string& line2 = {});
+                           const std::string& title = {}, const std::string& line1 = {}, const std::string& line2 = {});
 
 // Starts a program that must run on after this program has ended (the
 // backup and restore program, which needs the tables free), and waits until

@@ -32,14 +32,16 @@ using kvr::db::SDATA02A;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
-const char* kReferenceLabels[38] = {
-    "GUSER01A", "GUSER02A", "GUSER02B", "GUSER02C", "GUSER02L", "GUSER02S", "GUSER02T", "GUSER03A",
-    "GUSER04A", "GUSER05A", "GUSER06A", "GUSER06B", "GUSER07A", "GUSER07B", "GUSER08A", "GUSER08B",
-    "GUSER09A", "GUSER10A", "GUSER11A", "GUSER12A", "GUSER12B", "GUSER13A", "GUSER14A", "GUSER14B",
-    "GUSER15A", "GUSER15B", "GUSER16A", "GUSER16B", "GUSER16C", "GUSER16D", "GUSER16E", "GUSER17A",
-    "GUSER17B", "GUSER17C", "GUSER18A", "GUSER19A", "GUSER19B", "GUSER20A"};
+const char* kReferenceLabels[38] = {"GUSER01A", "GUSER02A", "GUSER02B", "GUSER02C", "GUSER02L", "GUSER02S", "GUSER02T",
+                                    "GUSER03A", "GUSER04A", "GUSER05A", "GUSER06A", "GUSER06B", "GUSER07A", "GUSER07B",
+                                    "GUSER08A", "GUSER08B", "GUSER09A", "GUSER10A", "GUSER11A", "GUSER12A", "GUSER12B",
+                                    "GUSER13A", "GUSER14A", "GUSER14B", "GUSER15A", "GUSER15B", "GUSER16A", "GUSER16B",
+                                    "GUSER16C", "GUSER16D", "GUSER16E", "GUSER17A", "GUSER17B", "GUSER17C", "GUSER18A",
+                                    "GUSER19A", "GUSER19B", "GUSER20A"};
 
 bool exists(const std::string& p) {
   std::error_code ec;
@@ -62,7 +64,9 @@ void centreOnParent(QWidget* w) {
   w->move(r.topLeft());
 }
 
-std::string programIni() { return programIniPath(kvr::app::run().folders[1], workstationFolder()).string(); }
+std::string programIni() {
+  return programIniPath(kvr::app::run().folders[1], workstationFolder()).string();
+}
 
 // The date of the running program's file and its time, as dd/mm/yyyy hh:mm.
 std::string programStamp() {
@@ -74,7 +78,9 @@ std::string programStamp() {
 
 }  // namespace
 
-std::string selectAccessItems() { return "Access|InsertBtn|EditBtn" + std::string(248, '|'); }
+std::string selectAccessItems() {
+  return "Access|InsertBtn|EditBtn" + std::string(248, '|');
+}
 
 void setReferenceNames(const std::string& folder) {
   auto& env = Environment::instance();
@@ -90,8 +96,8 @@ void registerDefaultDataSet(Context& ctx, const std::string& description, const 
   sets.rec.DSNAME.setUtf8(description);
   sets.rec.DSDIRECTORY.setUtf8(folder);
   if (sets.tryInsert() != Level::Benign)
-    kvr::common::GLOBALERRORHANDLER(ctx, "Main", 28, 1, sets.errorCode() ? sets.errorCode() : -999,
-                                    sets.displayName(), sets.errorText(), "Unable to Add Data Set Record");
+    kvr::common::GLOBALERRORHANDLER(ctx, "Main", 28, 1, sets.errorCode() ? sets.errorCode() : -999, sets.displayName(),
+                                    sets.errorText(), "Unable to Add Data Set Record");
 }
 
 // ---- preparing and applying a data set ----
@@ -275,9 +281,10 @@ const kvr::ui::FormDecl kDataSetForm{
                     .named("DSDIRECTORY")
                     .readOnlyWhen(kvr::ui::readOnlyIn({kvr::ui::ChangeRecord}))},
     // A new data set's folder: "DATA" in the program folder.
-    .prime = [](DeclaredForm& f) {
-      f.context().access<GDATA00A>().rec.DSDIRECTORY.setUtf8(joinPath(kvr::app::run().folders[1], "DATA"));
-    },
+    .prime =
+        [](DeclaredForm& f) {
+          f.context().access<GDATA00A>().rec.DSDIRECTORY.setUtf8(joinPath(kvr::app::run().folders[1], "DATA"));
+        },
     .ok = {dataSetChecks},
 };
 
@@ -365,7 +372,11 @@ class DataSetBrowse : public kvr::ui::Browse {
     setButtons(SelectButton | InsertButton | ChangeButton | CancelButton);
     tabs().setObjectName("sheet");
     list().setObjectName("list");
-    struct Named { QPushButton* button; const char* text; const char* name; };
+    struct Named {
+      QPushButton* button;
+      const char* text;
+      const char* name;
+    };
     for (auto [b, text, name] : {Named{selectButton(), "&Select", "select"}, Named{insertButton(), "Insert", "insert"},
                                  Named{changeButton(), "Edit", "edit"}, Named{cancelButton(), "  Close", "close"}}) {
       b->setText(text);

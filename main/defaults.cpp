@@ -64,8 +64,10 @@ bool fillFolderPaths(Context& ctx, const std::string& dataFolder) {
   bool tooLong = false;
   for (auto& p : paths) {
     std::string full = f + p.sub;
-    if (full.size() <= 115) *p.field = full;
-    else tooLong = true;
+    if (full.size() <= 115)
+      *p.field = full;
+    else
+      tooLong = true;
   }
   return tooLong;
 }
@@ -134,12 +136,11 @@ void addDefaultRecords(Context& ctx, const std::string& programFolder, const std
   bool tooLong = false;
   readOrAdd<SDATA02A>(ctx, 12, "Unable to Add Folder Path Record", [&] { tooLong = fillFolderPaths(ctx, dataFolder); });
   if (tooLong)
-    kvr::globalErrors().messageBox(
-        "Warning...",
-        "The data folder " + dataFolder +
-            "\nis too long for the exchange folder paths (at most 115 characters).\n"
-            "Set the exchange folders with Comms, Folder Paths.",
-        kvr::Icon::Exclamation);
+    kvr::globalErrors().messageBox("Warning...",
+                                   "The data folder " + dataFolder +
+                                       "\nis too long for the exchange folder paths (at most 115 characters).\n"
+                                       "Set the exchange folders with Comms, Folder Paths.",
+                                   kvr::Icon::Exclamation);
   if (dataFolderOnly) return;
   readOrAdd<GUSER12A>(ctx, 13, "Unable to Add EMM Parameter Record", [&] { fillMilkMachineParameters(ctx); });
   readOrAdd<GDATA03B>(ctx, 14, "Unable to Add Communication Parameter Record",

@@ -78,8 +78,10 @@ bool createOwnerOnlyFile(const fs::path& file, const std::string& text, bool* ex
   for (std::size_t done = 0; ok && done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
   if (!ok) *why = std::strerror(errno);
@@ -128,7 +130,9 @@ fs::path companionFolder() {
   return fs::path(QCoreApplication::applicationDirPath().toStdString());
 }
 
-fs::path companionProgram(const std::string& name) { return companionFolder() / name; }
+fs::path companionProgram(const std::string& name) {
+  return companionFolder() / name;
+}
 
 void programFileStamp(Date& date, Time& time) {
   date = 0;
@@ -164,7 +168,9 @@ std::string joinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-std::string dataIniPath(const std::string& dataFolder) { return joinPath(dataFolder, kDataIni); }
+std::string dataIniPath(const std::string& dataFolder) {
+  return joinPath(dataFolder, kDataIni);
+}
 
 bool loadInstallation(const fs::path& programFolder, bool create, InstallationSettings& out, std::string* error) {
   fs::path file = programFolder / kInstallationIni;
@@ -180,13 +186,13 @@ bool loadInstallation(const fs::path& programFolder, bool create, InstallationSe
       if (error) *error = "The random number source cannot be started.";
       return false;
     }
-    ini.loadText(
-        std::string("; The settings of this installation of ") + kvr::kProductName + ".\r\n"
-        "; OwnerPassword: the password under which the encrypted tables are stored.\r\n"
-        "; ReferenceCounter: below 4 the reference tables lie in the program folder and\r\n"
-        ";   are shared by all data sets; 4 or more: they lie in each data folder.\r\n"
-        "; PresenceLease: seconds after which a program that stopped without logging out\r\n"
-        ";   drops out of Who is on Network.\r\n");
+    ini.loadText(std::string("; The settings of this installation of ") + kvr::kProductName +
+                 ".\r\n"
+                 "; OwnerPassword: the password under which the encrypted tables are stored.\r\n"
+                 "; ReferenceCounter: below 4 the reference tables lie in the program folder and\r\n"
+                 ";   are shared by all data sets; 4 or more: they lie in each data folder.\r\n"
+                 "; PresenceLease: seconds after which a program that stopped without logging out\r\n"
+                 ";   drops out of Who is on Network.\r\n");
     ini.set("INSTALLATION", "OwnerPassword", randomPassword());
     ini.setInt("INSTALLATION", "ReferenceCounter", 3);
     ini.setInt("INSTALLATION", "PresenceLease", 30);

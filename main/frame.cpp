@@ -66,10 +66,14 @@ using namespace kvr::db;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // Qt shows "&" as the mark of the accelerator: a caption's own "&" is doubled.
-QString caption(const std::string& text) { return QString::fromStdString(text).replace("&", "&&"); }
+QString caption(const std::string& text) {
+  return QString::fromStdString(text).replace("&", "&&");
+}
 
 // The window of the frame's client area: the program's name drawn in the
 // middle of the background.
@@ -143,7 +147,9 @@ namespace {
 MainFrame* runningFrame = nullptr;
 }  // namespace
 
-MainFrame* MainFrame::running() { return runningFrame; }
+MainFrame* MainFrame::running() {
+  return runningFrame;
+}
 
 bool MainFrame::available(int control) {
   const MenuItem* item = menuItem(control);
@@ -168,9 +174,8 @@ MainFrame::MainFrame() : ctx_(kvr::db::newContext("Main")) {
   connect(timer_, &QTimer::timeout, this, [this] { guarded([this] { timerTick(); }); });
   // The access-rights editor of the frame's items.
   auto* rightsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
-  connect(rightsKey, &QShortcut::activated, this, [this] {
-    kvr::login::setAccess(appNumber(), "Main", frameAccessItems(), this);
-  });
+  connect(rightsKey, &QShortcut::activated, this,
+          [this] { kvr::login::setAccess(appNumber(), "Main", frameAccessItems(), this); });
   resize(1024, 700);
 }
 
@@ -185,14 +190,18 @@ MainFrame::~MainFrame() {
   }
 }
 
-long MainFrame::appNumber() const { return run().appNumber(); }
+long MainFrame::appNumber() const {
+  return run().appNumber();
+}
 
 QAction* MainFrame::action(int control) const {
   auto it = actions_.find(control);
   return it == actions_.end() ? nullptr : it->second;
 }
 
-QLabel* MainFrame::statusZone(int zone) const { return zone >= 1 && zone <= 4 ? zones_[zone] : nullptr; }
+QLabel* MainFrame::statusZone(int zone) const {
+  return zone >= 1 && zone <= 4 ? zones_[zone] : nullptr;
+}
 
 void MainFrame::buildMenus() {
   const auto& items = frameMenu();
@@ -257,8 +266,10 @@ void MainFrame::buildStatusBar() {
     zones_[z]->setFrameShape(QFrame::StyledPanel);
     zones_[z]->setFrameShadow(QFrame::Sunken);
     if (widths[z]) zones_[z]->setMinimumWidth(widths[z]);
-    if (z == 1) sb->addWidget(zones_[z], 1);
-    else sb->addPermanentWidget(zones_[z]);
+    if (z == 1)
+      sb->addWidget(zones_[z], 1);
+    else
+      sb->addPermanentWidget(zones_[z]);
   }
 }
 
@@ -430,9 +441,9 @@ void MainFrame::openTables() {
     if (rm.open() != Level::Benign) fail(rm.file());
   }
   tablesOpened_ = true;
-  for (FileManager* fm : {static_cast<FileManager*>(&ctx_->access<GUSER20A>()),
-                          static_cast<FileManager*>(&ctx_->access<HDATA03A>()),
-                          static_cast<FileManager*>(&ctx_->access<GDATA00A>())})
+  for (FileManager* fm :
+       {static_cast<FileManager*>(&ctx_->access<GUSER20A>()), static_cast<FileManager*>(&ctx_->access<HDATA03A>()),
+        static_cast<FileManager*>(&ctx_->access<GDATA00A>())})
     if (fm->open() != Level::Benign) fail(*fm);
   dataTablesOpen_ = true;
 }
@@ -599,8 +610,8 @@ void MainFrame::accepted(int c) {
 QWidget* MainFrame::startProcedure(const std::string& name, ProcedureCall call) {
   auto entry = kvr::procedures().find(name);
   if (!entry || !entry->start) {
-    kvr::globalErrors().messageBox("Warning...", "The function " + name + " is not part of this version of the program.",
-                                   kvr::Icon::Information);
+    kvr::globalErrors().messageBox(
+        "Warning...", "The function " + name + " is not part of this version of the program.", kvr::Icon::Information);
     return nullptr;
   }
   if (!entry->accessItems.empty()) kvr::login::registerAccessItems(name, entry->accessItems);
@@ -666,11 +677,10 @@ void MainFrame::selectDataSet() {
   for (QMdiSubWindow* s : mdi_->subWindowList())
     if (s->isVisible()) ++open;
   if (open > 0) {
-    kvr::globalErrors().messageBox(
-        "Select Herd/Data Set",
-        "Close every open window before selecting another Herd/Data Set.\n\n"
-        "The open windows work on the tables of the data set in use.",
-        kvr::Icon::Information);
+    kvr::globalErrors().messageBox("Select Herd/Data Set",
+                                   "Close every open window before selecting another Herd/Data Set.\n\n"
+                                   "The open windows work on the tables of the data set in use.",
+                                   kvr::Icon::Information);
     return;
   }
   timer_->stop();
@@ -793,7 +803,7 @@ void MainFrame::timerTick() {
       // The stock history browse compiles in its automatic mode; without it
       // the compilation runs by itself.
       startAutomatic(kvr::procedures().has("BrwDispensaryStockHistory") ? "BrwDispensaryStockHistory"
-                                                                         : "CmpDispensaryStockHistory",
+                                                                        : "CmpDispensaryStockHistory",
                      0, kAutoComp, g.autoCompDisp, g.autoDispActive);
     } else if (idle) {
       bool start = g.autoCompSas == 1;
@@ -898,7 +908,8 @@ bool MainFrame::offerBackup() {
     if (!exists(backup)) {
       kvr::globalErrors().messageBox("",
                                      "The Program (kvr99) to Backup the Data Tables\ndoes not exists in the "
-                                     "program Folder:\n" + companionFolder().string(),
+                                     "program Folder:\n" +
+                                         companionFolder().string(),
                                      kvr::Icon::None);
       return true;
     }
@@ -919,8 +930,12 @@ bool MainFrame::offerBackup() {
   }
 }
 
-void MainFrame::restorePosition() { kvr::ui::restoreGeometry(this, "Main"); }
+void MainFrame::restorePosition() {
+  kvr::ui::restoreGeometry(this, "Main");
+}
 
-void MainFrame::savePosition() { kvr::ui::saveGeometry(this, "Main"); }
+void MainFrame::savePosition() {
+  kvr::ui::saveGeometry(this, "Main");
+}
 
 }  // namespace kvr::app

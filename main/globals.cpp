@@ -7,6 +7,8 @@ RunGlobals& run() {
   return g;
 }
 
-void resetRun() { run() = RunGlobals{}; }
+void resetRun() {
+  run() = RunGlobals{};
+}
 
 }  // namespace kvr::app

@@ -12,13 +12,13 @@
 namespace kvr::app {
 
 struct RunGlobals {
-  std::string version;        // the program version (at most 20 characters)
-  std::string currentLogin;   // the operator's login (at most 12 characters)
-  int currentLevel = 0;       // the operator's level; 3 is the supervisor level
+  std::string version;       // the program version (at most 20 characters)
+  std::string currentLogin;  // the operator's login (at most 12 characters)
+  int currentLevel = 0;      // the operator's level; 3 is the supervisor level
   // Placement of the reference tables: below 4 in the program folder (shared
   // by all data sets), 4 or more in each data folder.
   int currentCounter = 3;
-  int terminate = 0;          // set by the backup and restore launchers
+  int terminate = 0;  // set by the backup and restore launchers
   // The program folder was created by this start (a new local installation):
   // its default data set is made without asking.
   bool installationCreated = false;

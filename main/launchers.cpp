@@ -48,8 +48,8 @@ class Launcher : public kvr::ui::Dialog {
     text->setObjectName("message");
     addWidget(QString(), text);
     beginGroup(restore ? " Backup Method Used " : "Backup Method ")->setObjectName("method");
-    kvr::ui::Field& method = addOption(QString(), kvr::ui::Binding::var(method_),
-                                       {{" Single File", "S"}, {" Multiple Volumes", "M"}});
+    kvr::ui::Field& method =
+        addOption(QString(), kvr::ui::Binding::var(method_), {{" Single File", "S"}, {" Multiple Volumes", "M"}});
     endGroup();
     if (!restore) {
       QGroupBox* sizeBox = beginGroup(" Maximum Volume Size ");
@@ -108,8 +108,7 @@ class Launcher : public kvr::ui::Dialog {
     // other one still uses the tables.
     if (kvr::login::loggedOn().size() >= 2)
       return refuse("There is Other Network Users using the Program.\n\n" + std::string(restore_ ? "  " : "   ") +
-                    "They must First Exit the Program before the\n" + what +
-                    " function can be Executed successfully.");
+                    "They must First Exit the Program before the\n" + what + " function can be Executed successfully.");
     const char method = method_ == "M" ? 'M' : 'S';
     auto args = restore_ ? restoreSwitches(method, g.referenceInDataFolder())
                          : backupSwitches(method, size_value_ == "2" ? '2' : '1', g.referenceInDataFolder());

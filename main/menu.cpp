@@ -7,8 +7,8 @@ namespace kvr::app {
 namespace {
 
 using A = MenuArg;
-constexpr bool H = true;   // hidden
-constexpr bool D = true;   // disabled
+constexpr bool H = true;  // hidden
+constexpr bool D = true;  // disabled
 const std::string P = kProductName;
 
 MenuItem m(int depth, int control, std::string text, const char* proc = nullptr, MenuArg arg = A::None,
@@ -322,6 +322,8 @@ const MenuItem* menuItem(int control) {
   return nullptr;
 }
 
-std::string frameAccessItems() { return "Access|BrowseOpr" + std::string(248, '|'); }
+std::string frameAccessItems() {
+  return "Access|BrowseOpr" + std::string(248, '|');
+}
 
 }  // namespace kvr::app

@@ -10,12 +10,12 @@ namespace kvr::app {
 // What the frame hands to the procedure besides its context.
 enum class MenuArg {
   None,
-  ClearAnimal,      // the procedure starts with animal 0 and herd 0
-  Dispensary,       // the dispensary automatic-run argument, cleared to blank
-  Composition,      // the herd composition automatic-run argument, cleared to blank
-  Analysis,         // the herd/breed analysis automatic-run argument, cleared to blank
-  Studbook,         // the studbook automatic-run argument, passed unchanged
-  NotApplicable2,   // two text arguments "Not Applicable"
+  ClearAnimal,     // the procedure starts with animal 0 and herd 0
+  Dispensary,      // the dispensary automatic-run argument, cleared to blank
+  Composition,     // the herd composition automatic-run argument, cleared to blank
+  Analysis,        // the herd/breed analysis automatic-run argument, cleared to blank
+  Studbook,        // the studbook automatic-run argument, passed unchanged
+  NotApplicable2,  // two text arguments "Not Applicable"
 };
 
 struct MenuItem {

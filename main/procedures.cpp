@@ -28,10 +28,8 @@ void registerMainProcedures() {
     EditDataSets(ctx);
     return nullptr;
   });
-  add("CreateVELDRABackup", "Access",
-      [](Context& ctx, const ProcedureCall&) { return startLauncher(ctx, false); });
-  add("RestoreVELDRATables", "Access",
-      [](Context& ctx, const ProcedureCall&) { return startLauncher(ctx, true); });
+  add("CreateVELDRABackup", "Access", [](Context& ctx, const ProcedureCall&) { return startLauncher(ctx, false); });
+  add("RestoreVELDRATables", "Access", [](Context& ctx, const ProcedureCall&) { return startLauncher(ctx, true); });
   // The login's list of operators (supervisors only: it refuses the others
   // itself).
   add("OperatorBrowse", "Access", [](Context&, const ProcedureCall& call) -> QWidget* {

@@ -92,7 +92,9 @@ void killLibraries() {
 
 Program::Program(ProgramOptions options) : options_(std::move(options)) {}
 
-Program::~Program() { stop(); }
+Program::~Program() {
+  stop();
+}
 
 bool Program::start(std::string* error) {
   auto fail = [&](const std::string& text) {

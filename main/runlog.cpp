@@ -89,7 +89,8 @@ RunRegistration registerRun(Context& ctx, const std::string& login, const std::s
   tx.commit(26, "Unable to Add Work File Log record");
   auto& env = Environment::instance();
   for (int i = 0; i < 15; ++i)
-    env.setFileName(Placement::Work, i + 1, (fs::path(programFolder) / run.names[static_cast<std::size_t>(i)]).string());
+    env.setFileName(Placement::Work, i + 1,
+                    (fs::path(programFolder) / run.names[static_cast<std::size_t>(i)]).string());
   // A database left under this number by an earlier run goes first.
   if (anyFile(run.workDatabase)) removeFiles(run.workDatabase);
   env.setWorkDatabase(run.workDatabase);

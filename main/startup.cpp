@@ -4,9 +4,15 @@
 
 namespace kvr::app {
 
-std::string ddmmyyyy(Date d) { return d ? Picture("@d06").format(d) : std::string(); }
-std::string hhmm(Time t) { return t ? Picture("@t01").format(t) : std::string(); }
-std::string yyyymmdd(Date d) { return d ? Picture("@d12").format(d) : std::string(); }
+std::string ddmmyyyy(Date d) {
+  return d ? Picture("@d06").format(d) : std::string();
+}
+std::string hhmm(Time t) {
+  return t ? Picture("@t01").format(t) : std::string();
+}
+std::string yyyymmdd(Date d) {
+  return d ? Picture("@d12").format(d) : std::string();
+}
 
 int feedingReminderDays(Date lastUpdate, int interval, Date today) {
   if (!lastUpdate || interval <= 0) return 0;
@@ -23,8 +29,12 @@ std::string feedingReminderText(Date lastUpdate, int days) {
 }
 
 namespace {
-bool sameMonth(Date a, Date b) { return yearOf(a) == yearOf(b) && monthOf(a) == monthOf(b); }
-int monthIndex(Date d) { return yearOf(d) * 12 + monthOf(d) - 1; }
+bool sameMonth(Date a, Date b) {
+  return yearOf(a) == yearOf(b) && monthOf(a) == monthOf(b);
+}
+int monthIndex(Date d) {
+  return yearOf(d) * 12 + monthOf(d) - 1;
+}
 }  // namespace
 
 bool herdCompositionDue(int fromDay, Date newestSnapshot, Date today) {

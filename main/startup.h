@@ -31,10 +31,10 @@ bool dispensaryHistoryDue(Date newestHistory, Date today);
 // What the start-up checks do about the scheduled studbook export.
 enum class StudbookCheck {
   Nothing,
-  AskNeverExported,   // no export was ever done: ask whether to export now
-  AskOverdue,         // the due date lies more than a day back: ask
-  RemindTomorrow,     // due tomorrow, before the export time: tell
-  RemindToday,        // due today, before the export time: tell
+  AskNeverExported,  // no export was ever done: ask whether to export now
+  AskOverdue,        // the due date lies more than a day back: ask
+  RemindTomorrow,    // due tomorrow, before the export time: tell
+  RemindToday,       // due today, before the export time: tell
 };
 StudbookCheck studbookCheck(bool hasMembers, int interval, Date lastExport, Time exportTime, Date today, Time now);
 std::string studbookQuestion(StudbookCheck check, Date lastExport);

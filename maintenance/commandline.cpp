@@ -4,7 +4,9 @@ namespace kvr::maintenance {
 
 namespace {
 
-bool referenceSwitch(const std::string& a) { return a == "/N" || a == "/S" || a == "/B"; }
+bool referenceSwitch(const std::string& a) {
+  return a == "/N" || a == "/S" || a == "/B";
+}
 
 }  // namespace
 
@@ -40,8 +42,8 @@ CommandLine parseCommandLine(const std::string& program, const std::vector<std::
   }
   if (last == "/RESTORE") {
     c.work = Work::Restore;
-    if (args.size() != 3) return refuse(args.size() == 2 ? "the backup method /S or /M is missing"
-                                                         : "unknown switch " + args[2]);
+    if (args.size() != 3)
+      return refuse(args.size() == 2 ? "the backup method /S or /M is missing" : "unknown switch " + args[2]);
     if (args[1] != "/S" && args[1] != "/M") return refuse("unknown switch " + args[1]);
     c.method = args[1][1];
     return c;

@@ -12,7 +12,9 @@ namespace {
 const Dec kZero = Dec::fromRaw(0, 2);
 const Dec kHundred(100);
 
-Dec notNegative(const Dec& v) { return v.negative() ? kZero : v; }
+Dec notNegative(const Dec& v) {
+  return v.negative() ? kZero : v;
+}
 
 }  // namespace
 

@@ -37,7 +37,7 @@ struct DayYield {
   std::uint16_t PERNUMB = 0;  // day number d; 0 is the calving day
   Date PERDATE = 0;           // calving date + d
   Dec MILK, BFAT, PROT, LACT;
-  Dec BFATP, PROTP, LACTP;    // the percentages applied to the day
+  Dec BFATP, PROTP, LACTP;  // the percentages applied to the day
 };
 
 // The percentages of one test day, as the components step reads them.

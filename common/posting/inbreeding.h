@@ -12,18 +12,18 @@ namespace kvr::common {
 
 // The relationship bits: the proposed sire is ...
 namespace inbreeding {
-inline constexpr std::uint32_t kSire = 0x1;                  // her sire
-inline constexpr std::uint32_t kPaternalSire = 0x2;          // her sire's sire
-inline constexpr std::uint32_t kPaternalSiresSire = 0x4;     // the sire of her sire's sire
-inline constexpr std::uint32_t kPaternalDamsSire = 0x8;      // the sire of her sire's dam
-inline constexpr std::uint32_t kMaternalSire = 0x10;         // her dam's sire
-inline constexpr std::uint32_t kMaternalSiresSire = 0x20;    // the sire of her dam's sire
-inline constexpr std::uint32_t kMaternalDamsSire = 0x40;     // the sire of her dam's dam
+inline constexpr std::uint32_t kSire = 0x1;                // her sire
+inline constexpr std::uint32_t kPaternalSire = 0x2;        // her sire's sire
+inline constexpr std::uint32_t kPaternalSiresSire = 0x4;   // the sire of her sire's sire
+inline constexpr std::uint32_t kPaternalDamsSire = 0x8;    // the sire of her sire's dam
+inline constexpr std::uint32_t kMaternalSire = 0x10;       // her dam's sire
+inline constexpr std::uint32_t kMaternalSiresSire = 0x20;  // the sire of her dam's sire
+inline constexpr std::uint32_t kMaternalDamsSire = 0x40;   // the sire of her dam's dam
 inline constexpr std::uint32_t kSon = 0x80;
 inline constexpr std::uint32_t kGrandson = 0x100;
-inline constexpr std::uint32_t kBrother = 0x200;             // another son of her sire and her dam
-inline constexpr std::uint32_t kHalfBrotherDam = 0x400;      // another son of her dam by another sire
-inline constexpr std::uint32_t kHalfBrotherSire = 0x800;     // another son of her sire out of another dam
+inline constexpr std::uint32_t kBrother = 0x200;          // another son of her sire and her dam
+inline constexpr std::uint32_t kHalfBrotherDam = 0x400;   // another son of her dam by another sire
+inline constexpr std::uint32_t kHalfBrotherSire = 0x800;  // another son of her sire out of another dam
 inline constexpr std::uint32_t kUnclePaternalSire = 0x1000;
 inline constexpr std::uint32_t kUnclePaternalDam = 0x2000;
 inline constexpr std::uint32_t kUncleMaternalSire = 0x4000;

@@ -32,10 +32,14 @@ constexpr const char* kWindowProcedure = "PstDailyMilkings";
 constexpr const char* kBackgroundProcedure = "PstDailyMilkingsBackgound";
 constexpr const char* kPostingTables = "ADATA01A,ADPRD02A,ADPRD03A";
 
-std::uint16_t toUShort(std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 65535)); }
+std::uint16_t toUShort(std::int64_t v) {
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 65535));
+}
 
 // Whole units, halves away from zero.
-std::int64_t whole(const Dec& v) { return v.round(0).truncated(); }
+std::int64_t whole(const Dec& v) {
+  return v.round(0).truncated();
+}
 
 // (g / 100) ^ 2.75 rounded to 4 decimals, exactly: the nearest k with
 // k / 10^4 to the fourth root of g^11 / 10^22, that is of g^11 / 10^6 in
@@ -355,9 +359,7 @@ bool postDailyMilkings(Context& ctx, const char* procedure, PostingProgress* pro
   }
 
   // The test days replace the component totals of the day list.
-  auto componentTotal = [&](const Dec& percent) {
-    return toUShort((Dec(l.TOTMILK) * percent / Dec(100)).truncated());
-  };
+  auto componentTotal = [&](const Dec& percent) { return toUShort((Dec(l.TOTMILK) * percent / Dec(100)).truncated()); };
   if (sums.bfatCount > 0) {
     l.BFATPERC.set(sums.bfat.divide(Dec(sums.bfatCount), 2));
     l.TOTBFAT = componentTotal(l.BFATPERC.value());
@@ -424,11 +426,12 @@ bool postDailyMilkings(Context& ctx, const char* procedure, PostingProgress* pro
     if (master.rec.HPSTATUS == 0) {
       const std::uint16_t limit = master.rec.LACTNUMB == 1 ? herd.rec.HIGHPROD1ST : herd.rec.HIGHPROD;
       if (l.EST300DAY >= limit) {
-        const int answer = ctx.errors().messageBox(
-            "Warning",
-            "  The Estimated 305 Day Yield (" + std::to_string(l.EST300DAY) + ") is\nabove the High Producer threshold (" +
-                std::to_string(limit) + ")\n\nMark her as a High Producing Animal",
-            Icon::Question, {std::string(button::Yes), std::string(button::No)}, 2);
+        const int answer =
+            ctx.errors().messageBox("Warning",
+                                    "  The Estimated 305 Day Yield (" + std::to_string(l.EST300DAY) +
+                                        ") is\nabove the High Producer threshold (" + std::to_string(limit) +
+                                        ")\n\nMark her as a High Producing Animal",
+                                    Icon::Question, {std::string(button::Yes), std::string(button::No)}, 2);
         if (answer == 1) {
           master.rec.HPSTATUS = 1;
           if (master.tryUpdate() != Level::Benign)

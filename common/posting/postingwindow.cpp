@@ -14,7 +14,9 @@ namespace kvr::common {
 
 namespace {
 
-bool hasWindows() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool hasWindows() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 class PostingWindow : public PostingProgress {
  public:
@@ -33,7 +35,8 @@ class PostingWindow : public PostingProgress {
     layout->addWidget(label_);
     layout->addWidget(bar_);
     if (IniFile* ini = db::dataIniManager(); ini && ini->hasKey(procedure_, "XPos"))
-      window_->move(static_cast<int>(ini->getInt(procedure_, "XPos")), static_cast<int>(ini->getInt(procedure_, "YPos")));
+      window_->move(static_cast<int>(ini->getInt(procedure_, "XPos")),
+                    static_cast<int>(ini->getInt(procedure_, "YPos")));
     window_->show();
     QCoreApplication::processEvents();
   }

@@ -31,9 +31,13 @@ std::int64_t tenths(const Dec& v) {
   return r.scale() == 1 ? r.raw() : r.rescaled(1).raw();
 }
 
-int capped(std::int64_t code) { return static_cast<int>(std::min<std::int64_t>(code, 255)); }
+int capped(std::int64_t code) {
+  return static_cast<int>(std::min<std::int64_t>(code, 255));
+}
 
-char asChar(int code) { return static_cast<char>(static_cast<unsigned char>(code)); }
+char asChar(int code) {
+  return static_cast<char>(static_cast<unsigned char>(code));
+}
 
 }  // namespace
 
@@ -206,10 +210,9 @@ void BuildGraphSynopsis(Context& ctx, std::uint32_t animal, Date calfDate, std::
 }
 
 void BuildProductionSynopsis(Context& ctx, std::uint32_t animal, Date calfDate, std::uint16_t days,
-                             std::string& weekMilk, std::string& weekBFat, std::string& weekProt,
-                             std::string& weekLact, std::string& testBFatPerc, std::string& testProtPerc,
-                             std::string& testLactPerc, std::string& testUrea, std::string& testSomCell,
-                             std::string& testDays) {
+                             std::string& weekMilk, std::string& weekBFat, std::string& weekProt, std::string& weekLact,
+                             std::string& testBFatPerc, std::string& testProtPerc, std::string& testLactPerc,
+                             std::string& testUrea, std::string& testSomCell, std::string& testDays) {
   for (std::string* s : {&weekMilk, &weekBFat, &weekProt, &weekLact, &testBFatPerc, &testProtPerc, &testLactPerc,
                          &testUrea, &testSomCell, &testDays})
     s->clear();

@@ -79,10 +79,9 @@ void BuildGraphSynopsis(Context& ctx, std::uint32_t animal, Date calfDate, std::
 // as code 0). Reads daily yields through ADMILK99 and test days through
 // ADTDRS99; the callers' buffers of other tables are not touched.
 void BuildProductionSynopsis(Context& ctx, std::uint32_t animal, Date calfDate, std::uint16_t days,
-                             std::string& weekMilk, std::string& weekBFat, std::string& weekProt,
-                             std::string& weekLact, std::string& testBFatPerc, std::string& testProtPerc,
-                             std::string& testLactPerc, std::string& testUrea, std::string& testSomCell,
-                             std::string& testDays);
+                             std::string& weekMilk, std::string& weekBFat, std::string& weekProt, std::string& weekLact,
+                             std::string& testBFatPerc, std::string& testProtPerc, std::string& testLactPerc,
+                             std::string& testUrea, std::string& testSomCell, std::string& testDays);
 
 // The estimated 24-hour butterfat % of a test day from the raw laboratory
 // butterfat % and protein % (2 decimals), the milk (kg, 1 decimal) and the

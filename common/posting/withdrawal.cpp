@@ -27,9 +27,13 @@ constexpr Time kNoon = timeFromHms(12, 0);
 using Flags = std::array<std::uint8_t, 4>;
 
 // A moment as one comparable number: the date, then the time of day.
-std::int64_t moment(Date d, Time t) { return static_cast<std::int64_t>(d) * (kTimeDay + 1) + t; }
+std::int64_t moment(Date d, Time t) {
+  return static_cast<std::int64_t>(d) * (kTimeDay + 1) + t;
+}
 
-bool isMorning(Time t) { return t < kNoon; }
+bool isMorning(Time t) {
+  return t < kNoon;
+}
 
 // The day's schedule: the milkings of milking day d in the order in which they
 // take place (the afternoon ones on d, the morning ones on d + 1).
@@ -79,14 +83,18 @@ Flags milkingsFlags(const Schedule& s, Date day, Date td, Time tt, std::uint32_t
   return f;
 }
 
-bool any(const Flags& f) { return std::any_of(f.begin(), f.end(), [](std::uint8_t v) { return v != 0; }); }
+bool any(const Flags& f) {
+  return std::any_of(f.begin(), f.end(), [](std::uint8_t v) { return v != 0; });
+}
 
 void merge(Flags& into, const Flags& f) {
   for (int i = 0; i < 4; ++i)
     if (f[i]) into[i] = 1;
 }
 
-std::string identity(const db::ADMAST99::Record& a) { return std::string(a.IDENNUMB.view()); }
+std::string identity(const db::ADMAST99::Record& a) {
+  return std::string(a.IDENNUMB.view());
+}
 
 // The quarters of a treatment given to single quarters: the mastitis quarters
 // of a mastitis incident, else those of its treatment location, else all four.
@@ -123,8 +131,8 @@ Flags treatmentQuarters(Context& ctx, const db::ADMED01A::Record& incident, cons
     codes->rec.SCNUMBER = treatment.TREATLOC;
     mustFetch(*codes, db::GDSCDE99::SCNUMBERK, kProcedure, 11,
               "Unable to Read Treatment Location System Code record (" + ident + ")");
-    static const char* const kLocations[15] = {"1",   "2",   "3",   "4",   "12",  "13",  "14", "23",
-                                               "24",  "34",  "123", "124", "134", "234", "1234"};
+    static const char* const kLocations[15] = {"1",  "2",  "3",   "4",   "12",  "13",  "14",  "23",
+                                               "24", "34", "123", "124", "134", "234", "1234"};
     const std::string code(codes->rec.SYSCODE.view());
     if (code.size() == 3 && code[0] == '0' && code >= "001" && code <= "015") {
       const int n = std::stoi(code);
@@ -138,8 +146,7 @@ Flags treatmentQuarters(Context& ctx, const db::ADMED01A::Record& incident, cons
 
 std::uint8_t GetMilkWithdrawalStatus(Context& ctx, std::uint32_t animal, std::uint16_t /*lactation*/, Date date,
                                      std::uint8_t milkings, std::uint8_t& withheld,
-                                     const std::array<Time, 4>& milkingTimes,
-                                     std::array<std::uint8_t, 4>& milkingFlags,
+                                     const std::array<Time, 4>& milkingTimes, std::array<std::uint8_t, 4>& milkingFlags,
                                      std::array<std::uint8_t, 4>& quarterFlags) {
   withheld = 0;
   milkingFlags.fill(0);
@@ -182,8 +189,9 @@ std::uint8_t GetMilkWithdrawalStatus(Context& ctx, std::uint32_t animal, std::ui
   // The colostrum period after the calving, all four quarters.
   const Date calved = cow.LASTCALFDATE;
   if (calved != 0 && colostrumDays > 0)
-    period(calved, timeFromHms(0, 0, 1), calved + colostrumDays, timeFromHms(23, 59, 59),
-           [] { return Flags{1, 1, 1, 1}; });
+    period(calved, timeFromHms(0, 0, 1), calved + colostrumDays, timeFromHms(23, 59, 59), [] {
+      return Flags{1, 1, 1, 1};
+    });
 
   // Every treatment of the animal whose withdrawal reaches the day, whatever
   // the date and lactation of its incident.
@@ -220,10 +228,10 @@ std::uint8_t GetMilkWithdrawalStatus(Context& ctx, std::uint32_t animal, std::ui
   }
 
   if (reached) {
-    ctx.errors().messageBox("Warning...",
-                            "The Number of Milkings is Invalid (" + std::to_string(milkings) + ") for Animal: " +
-                                cow.IDENNUMB.utf8(),
-                            Icon::Exclamation);
+    ctx.errors().messageBox(
+        "Warning...",
+        "The Number of Milkings is Invalid (" + std::to_string(milkings) + ") for Animal: " + cow.IDENNUMB.utf8(),
+        Icon::Exclamation);
     withheld = 1;
     milkingFlags.fill(1);
     quarterFlags = reachedQuarters;

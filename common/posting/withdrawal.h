@@ -37,8 +37,7 @@ namespace kvr::common {
 // Reads only; the buffers of the tables it reads are put back as they were.
 std::uint8_t GetMilkWithdrawalStatus(Context& ctx, std::uint32_t animal, std::uint16_t lactation, Date date,
                                      std::uint8_t milkings, std::uint8_t& withheld,
-                                     const std::array<Time, 4>& milkingTimes,
-                                     std::array<std::uint8_t, 4>& milkingFlags,
+                                     const std::array<Time, 4>& milkingTimes, std::array<std::uint8_t, 4>& milkingFlags,
                                      std::array<std::uint8_t, 4>& quarterFlags);
 
 }  // namespace kvr::common

@@ -168,10 +168,18 @@ Coded coded(const db::HDATA06A::Record& r) {
 Coded coded(const db::HDATA07A::Record& r) {
   return {rtrim(r.GROUPCODE.view()), r.GROUPNUMB, rtrim(r.GROUPDESC.view())};
 }
-Coded coded(const db::HDATA01A::Record& r) { return {std::to_string(r.HRDNUMB), r.HRDNUMB, rtrim(r.HERDNAME.view())}; }
-Coded coded(const db::HDATA01B::Record& r) { return {rtrim(r.BRDCODE.view()), 0, {}}; }
-Coded coded(const db::GDATA01A::Record& r) { return {rtrim(r.BRDCODE.view()), 0, rtrim(r.BREEDNAME.view())}; }
-Coded coded(const db::ADATA01C::Record& r) { return {rtrim(r.FAMILY.view()), r.CFAMNUMB, {}}; }
+Coded coded(const db::HDATA01A::Record& r) {
+  return {std::to_string(r.HRDNUMB), r.HRDNUMB, rtrim(r.HERDNAME.view())};
+}
+Coded coded(const db::HDATA01B::Record& r) {
+  return {rtrim(r.BRDCODE.view()), 0, {}};
+}
+Coded coded(const db::GDATA01A::Record& r) {
+  return {rtrim(r.BRDCODE.view()), 0, rtrim(r.BREEDNAME.view())};
+}
+Coded coded(const db::ADATA01C::Record& r) {
+  return {rtrim(r.FAMILY.view()), r.CFAMNUMB, {}};
+}
 
 // The row of T that `key` finds after `fill` has set the key's fields.
 template <class T, class Fill>
@@ -386,8 +394,9 @@ void SelAnimalFiltersWindow::declare() {
   arrange(general, first);
   arrange(status, second);
 
-  erase_ = addFilterButtons(*this, "Accept the Entered Filter Parameters and Apply", "Clear the all the Filter settings",
-                            "Erase01.ico", "Cancel the Filter Selection and Clear Previous Filters", [this] { erase(); });
+  erase_ =
+      addFilterButtons(*this, "Accept the Entered Filter Parameters and Apply", "Clear the all the Filter settings",
+                       "Erase01.ico", "Cancel the Filter Selection and Clear Previous Filters", [this] { erase(); });
   addOkStep([this] { return filterChecks(); });
 }
 
@@ -466,7 +475,9 @@ bool SelAnimalFiltersWindow::eventFilter(QObject* watched, QEvent* e) {
   return Dialog::eventFilter(watched, e);
 }
 
-std::string SelAnimalFiltersWindow::code(int number) const { return rtrim(codes_[number - 1]); }
+std::string SelAnimalFiltersWindow::code(int number) const {
+  return rtrim(codes_[number - 1]);
+}
 
 std::string SelAnimalFiltersWindow::descriptionOf(int number) const {
   const Item& it = *items_[number - 1];
@@ -833,8 +844,7 @@ bool SelAnimalFiltersWindow::filterChecks() {
     if (!herdHasBreed(rtrim(breedOf(it)))) return it.breedEntry;
     Use<db::GDSCDE99> s(context());
     s.rec().SCNUMBER = static_cast<std::uint16_t>(number(it));
-    const bool ours =
-        s->tryFetch(db::GDSCDE99::SCNUMBERK) == Level::Benign && s.rec().BRDCODE == rtrim(breedOf(it));
+    const bool ours = s->tryFetch(db::GDSCDE99::SCNUMBERK) == Level::Benign && s.rec().BRDCODE == rtrim(breedOf(it));
     return ours ? nullptr : it.entry;
   };
   for (int n : {2, 3, 4, 5})

@@ -43,7 +43,9 @@ void toRow(const AnimalFilter& f, db::SDATA01A::Record& r, int items) {
 
 }  // namespace
 
-std::string filterLogin() { return upperText(rtrim(db::runSettings().currentLogin)); }
+std::string filterLogin() {
+  return upperText(rtrim(db::runSettings().currentLogin));
+}
 
 bool loadStoredAnimalFilter(Context& ctx, std::string_view login, std::string_view listType, AnimalFilter& f,
                             int items) {
@@ -114,9 +116,12 @@ const ui::SelectListDecl SelAnimals{
              {"Category", db::ADMAST99::CATEGORYK, Locator::Entry, db::ADMAST99::F_CATEGORY, "Find by Category .:"},
              {"Rating", db::ADMAST99::CLSRATINGK, Locator::Entry, db::ADMAST99::F_CLSRATING,
               "Find by Classification Rating .:"}},
-    .columns = {{"Hrd", db::ADMAST99::F_HRDNUMB, "@n6"}, {"Identity Number", db::ADMAST99::F_IDENNUMB, "@s14"},
-                {"Name", db::ADMAST99::F_NAME, "@s30"}, {"Birth Date", db::ADMAST99::F_BRTDATE, "@d06B"},
-                {"Cat", db::ADMAST99::F_CATEGORY, "@s4"}, {"Rating", db::ADMAST99::F_CLSRATING, "@s6"}},
+    .columns = {{"Hrd", db::ADMAST99::F_HRDNUMB, "@n6"},
+                {"Identity Number", db::ADMAST99::F_IDENNUMB, "@s14"},
+                {"Name", db::ADMAST99::F_NAME, "@s30"},
+                {"Birth Date", db::ADMAST99::F_BRTDATE, "@d06B"},
+                {"Cat", db::ADMAST99::F_CATEGORY, "@s4"},
+                {"Rating", db::ADMAST99::F_CLSRATING, "@s6"}},
     .tip = "Browsing Master Animal Records",
 };
 
@@ -132,7 +137,9 @@ SelAnimalsWindow::SelAnimalsWindow(Context& ctx, std::string_view listType)
   connect(filterBtn_, &QPushButton::clicked, this, [this] { setAnimalFilter(); });
 }
 
-bool SelAnimalsWindow::storedType() const { return type_ == "G" || type_ == "F" || type_ == "M"; }
+bool SelAnimalsWindow::storedType() const {
+  return type_ == "G" || type_ == "F" || type_ == "M";
+}
 
 bool SelAnimalsWindow::opening() {
   if (!SelectList::opening()) return false;

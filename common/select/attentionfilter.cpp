@@ -110,9 +110,9 @@ SelAttentionListFiltersWindow::SelAttentionListFiltersWindow(Context& ctx, std::
   grid->setRowStretch(static_cast<int>(boxes.size()), 1);
   form->addRow(box);
 
-  erase_ = addFilterButtons(*this, "Accept and Apply the Selected Filters", "Clear all the Filter Selections",
-                            "Erase01.Ico", "Cancel the Filter Selection Process and return to the Browse window",
-                            [this] { erase(); }, true);
+  erase_ = addFilterButtons(
+      *this, "Accept and Apply the Selected Filters", "Clear all the Filter Selections", "Erase01.Ico",
+      "Cancel the Filter Selection Process and return to the Browse window", [this] { erase(); }, true);
   addOkStep([this] {
     if (flags_[34] && animal_ == 0) {
       select(*identity_);
@@ -122,7 +122,9 @@ SelAttentionListFiltersWindow::SelAttentionListFiltersWindow(Context& ctx, std::
   });
 }
 
-SelAttentionListFiltersWindow::~SelAttentionListFiltersWindow() { closeAnimals(); }
+SelAttentionListFiltersWindow::~SelAttentionListFiltersWindow() {
+  closeAnimals();
+}
 
 bool SelAttentionListFiltersWindow::opening() {
   if (context().file(db::ADMAST99::def()).open() != Level::Benign) return false;

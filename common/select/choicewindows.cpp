@@ -129,7 +129,8 @@ template <class T, class F>
 void addWorkRow(Context& c, std::string_view procedure, std::uint16_t number, Access<T>& table, F fill) {
   table.primeRecord();
   fill(table.rec);
-  if (table.tryInsert() != Level::Benign) fatalTableError(c, procedure, number, table, "Unable to Add Work Table record");
+  if (table.tryInsert() != Level::Benign)
+    fatalTableError(c, procedure, number, table, "Unable to Add Work Table record");
 }
 
 }  // namespace
@@ -144,22 +145,25 @@ const ui::SelectListDecl SelMortalityReason{
     .table = &db::WRKTAB05::def(),
     .title = "Select Mortality Reason record",
     .tabs = {{"Tab 1", db::WRKTAB05::MOCCCODEK, Locator::Incremental, db::WRKTAB05::F_MOCCCODE}},
-    .columns = {{"Cat", db::WRKTAB05::F_MOCCCODE, "@s3"}, {"Description", db::WRKTAB05::F_MOCCDESC, "@s68"},
+    .columns = {{"Cat", db::WRKTAB05::F_MOCCCODE, "@s3"},
+                {"Description", db::WRKTAB05::F_MOCCDESC, "@s68"},
                 {QString(), db::WRKTAB05::F_TABNUMB, "@n10", true}},
     .groups = {{"Mortality Category", 0, 2}},
     .tip = "Browsing Mortality Category Records",
     .selectTip = "Select the Highlighted Mortality Category/Reason record",
-    .detail = ui::DetailDecl{
-        .table = &db::WRKTAB06::def(),
-        .key = db::WRKTAB06::TABNUMBMORCCODEK,
-        .linkField = db::WRKTAB06::F_TABNUMB,
-        .link = db::WRKTAB05::F_TABNUMB,
-        .columns = {{"Code", db::WRKTAB06::F_MORCCODE, "@s3"}, {"Description", db::WRKTAB06::F_MORCDESC, "@s68"},
-                    {QString(), db::WRKTAB06::F_MORCNUMB, "@n5", true}},
-        .groups = {{"Mortality Reason", 0, 2}},
-        .locatorColumn = 0,
-        .tip = "Browsing Mortality Reason Records",
-    },
+    .detail =
+        ui::DetailDecl{
+            .table = &db::WRKTAB06::def(),
+            .key = db::WRKTAB06::TABNUMBMORCCODEK,
+            .linkField = db::WRKTAB06::F_TABNUMB,
+            .link = db::WRKTAB05::F_TABNUMB,
+            .columns = {{"Code", db::WRKTAB06::F_MORCCODE, "@s3"},
+                        {"Description", db::WRKTAB06::F_MORCDESC, "@s68"},
+                        {QString(), db::WRKTAB06::F_MORCNUMB, "@n5", true}},
+            .groups = {{"Mortality Reason", 0, 2}},
+            .locatorColumn = 0,
+            .tip = "Browsing Mortality Reason Records",
+        },
 };
 
 }  // namespace decl
@@ -267,7 +271,8 @@ namespace {
 const LibraryProcedure registration[] = {
     modalProcedure("SelSireRecommendationAgent", SelSireRecommendationAgent),
     modalProcedure("SelElectronicMilkMachine", SelElectronicMilkMachine),
-    modalProcedure("SelPPERecheckDays", [](Context& c, const ProcedureCall& a) { SelPPERecheckDays(c, a.number(0), a.arg(1)); }),
+    modalProcedure("SelPPERecheckDays",
+                   [](Context& c, const ProcedureCall& a) { SelPPERecheckDays(c, a.number(0), a.arg(1)); }),
     modalProcedure(decl::SelMortalityReason,
                    [](Context& c) {
                      std::uint16_t category = 0, reason = 0;

@@ -128,7 +128,9 @@ ViewSelectedFinancialGroupsWindow::ViewSelectedFinancialGroupsWindow(
   onlyGoOn(*this, "&Next", QString());
 }
 
-QString ViewSelectedFinancialGroupsWindow::countText(int kind) const { return counts_[kind]; }
+QString ViewSelectedFinancialGroupsWindow::countText(int kind) const {
+  return counts_[kind];
+}
 
 FinancialGroupSelections ViewSelectedFinancialGroups(Context& ctx) {
   FinancialGroupSelections s;

@@ -34,7 +34,9 @@ using ui::RowView;
 
 namespace {
 // The scope's text `at` as a number.
-std::uint32_t numberAt(const ui::Scope& s, std::size_t at) { return static_cast<std::uint32_t>(std::stoul(s.at(at))); }
+std::uint32_t numberAt(const ui::Scope& s, std::size_t at) {
+  return static_cast<std::uint32_t>(std::stoul(s.at(at)));
+}
 }  // namespace
 
 SelFlaskCanisterWindow::SelFlaskCanisterWindow(Context& ctx, const ui::SelectListDecl& decl, const ui::Scope& scope)
@@ -114,18 +116,19 @@ const ui::SelectListDecl SelHerd{
     .tabs = {{"Tab 1", db::HDATA01A::HRDNUMBK, Locator::Incremental, db::HDATA01A::F_HRDNUMB}},
     .columns = {{"Hrd No", db::HDATA01A::F_HRDNUMB, "@n6"}, {"Herd Name", db::HDATA01A::F_HERDNAME, "@s40"}},
     .selectTip = "Select the Highlighted Herd/Breeder record",
-    .detail = ui::DetailDecl{
-        .table = &db::HDATA01B::def(),
-        .key = db::HDATA01B::HRDNUMBBRDCODEK,
-        .linkField = db::HDATA01B::F_HRDNUMB,
-        .link = db::HDATA01A::F_HRDNUMB,
-        .columns = {{"Brd", db::HDATA01B::F_BRDCODE, "@s3"},
-                    {"Breed Name", of<db::GDATA01A>(db::GDATA01A::F_BREEDNAME), "@s50"},
-                    {"RS", db::HDATA01B::F_REGSTATUS, "@s1"}},
-        .joins = {{&db::GDATA01A::def(), db::GDATA01A::BRDCODEK,
-                   ui::byField(db::HDATA01B::F_BRDCODE, db::GDATA01A::F_BRDCODE)}},
-        .locatorColumn = 0,
-    },
+    .detail =
+        ui::DetailDecl{
+            .table = &db::HDATA01B::def(),
+            .key = db::HDATA01B::HRDNUMBBRDCODEK,
+            .linkField = db::HDATA01B::F_HRDNUMB,
+            .link = db::HDATA01A::F_HRDNUMB,
+            .columns = {{"Brd", db::HDATA01B::F_BRDCODE, "@s3"},
+                        {"Breed Name", of<db::GDATA01A>(db::GDATA01A::F_BREEDNAME), "@s50"},
+                        {"RS", db::HDATA01B::F_REGSTATUS, "@s1"}},
+            .joins = {{&db::GDATA01A::def(), db::GDATA01A::BRDCODEK,
+                       ui::byField(db::HDATA01B::F_BRDCODE, db::GDATA01A::F_BRDCODE)}},
+            .locatorColumn = 0,
+        },
 };
 
 // The operator's responsibilities in the order of their codes; typing steps
@@ -136,21 +139,23 @@ const ui::SelectListDecl SelHerdOperator{
     .title = "Select a Herd Operator record",
     .tabs = {{"&Opr Iden", db::GUSER06A::HOPRIDENK, Locator::Incremental, db::GUSER06A::F_HOPRIDEN},
              {"Operator &Name", db::GUSER06A::HOPRNAMEK, Locator::Incremental, db::GUSER06A::F_HOPRNAME}},
-    .columns = {{"Opr Iden", db::GUSER06A::F_HOPRIDEN, "@s6"}, {"Herd Oprerator Name", db::GUSER06A::F_HOPRNAME, "@s30"}},
-    .detail = ui::DetailDecl{
-        .table = &db::GUSER06B::def(),
-        .key = db::GUSER06B::HOPRNUMBK,
-        .linkField = db::GUSER06B::F_HOPRNUMB,
-        .link = db::GUSER06A::F_HOPRNUMB,
-        .columns = {{"Res Cde", of<db::GDSCDE01>(db::GDSCDE01::F_SYSCODE), "@s3"},
-                    {"Responsibility", of<db::GDSCDE01>(db::GDSCDE01::F_SCDESCRIP), "@s68"}},
-        .joins = {{&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK,
-                   ui::byField(db::GUSER06B::F_RESPCODE, db::GDSCDE01::F_SCNUMBER)}},
-        .orderColumn = 0,
-        .locator = kStep,
-        .locatorField = db::GUSER06B::F_HOPRNUMB,
-        .refocus = true,
-    },
+    .columns = {{"Opr Iden", db::GUSER06A::F_HOPRIDEN, "@s6"},
+                {"Herd Oprerator Name", db::GUSER06A::F_HOPRNAME, "@s30"}},
+    .detail =
+        ui::DetailDecl{
+            .table = &db::GUSER06B::def(),
+            .key = db::GUSER06B::HOPRNUMBK,
+            .linkField = db::GUSER06B::F_HOPRNUMB,
+            .link = db::GUSER06A::F_HOPRNUMB,
+            .columns = {{"Res Cde", of<db::GDSCDE01>(db::GDSCDE01::F_SYSCODE), "@s3"},
+                        {"Responsibility", of<db::GDSCDE01>(db::GDSCDE01::F_SCDESCRIP), "@s68"}},
+            .joins = {{&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK,
+                       ui::byField(db::GUSER06B::F_RESPCODE, db::GDSCDE01::F_SCNUMBER)}},
+            .orderColumn = 0,
+            .locator = kStep,
+            .locatorField = db::GUSER06B::F_HOPRNUMB,
+            .refocus = true,
+        },
 };
 
 const ui::SelectListDecl SelHerdBreed{
@@ -158,10 +163,12 @@ const ui::SelectListDecl SelHerdBreed{
     .table = &db::HDATA01B::def(),
     .title = "Select Breed in the Herd",
     .tabs = {{"Tab 1", db::HDATA01B::HRDNUMBBRDCODEK, kStep, db::HDATA01B::F_HRDNUMB}},
-    .columns = {{"SA", db::HDATA01B::F_BRDCODE, "@s3"}, {"ICAR", of<db::GDATA01A>(db::GDATA01A::F_ICARBRDCODE), "@s3"},
+    .columns = {{"SA", db::HDATA01B::F_BRDCODE, "@s3"},
+                {"ICAR", of<db::GDATA01A>(db::GDATA01A::F_ICARBRDCODE), "@s3"},
                 {"Breed Name", of<db::GDATA01A>(db::GDATA01A::F_BREEDNAME), "@s50"}},
     .groups = {{"Breed Code", 0, 2}},
-    .joins = {{&db::GDATA01A::def(), db::GDATA01A::BRDCODEK, ui::byField(db::HDATA01B::F_BRDCODE, db::GDATA01A::F_BRDCODE)}},
+    .joins = {{&db::GDATA01A::def(), db::GDATA01A::BRDCODEK,
+               ui::byField(db::HDATA01B::F_BRDCODE, db::GDATA01A::F_BRDCODE)}},
     .filter = [](const RowView& v, const ui::Scope& s) { return v.rec<db::HDATA01B>().HRDNUMB == numberAt(s, 0); },
 };
 
@@ -170,7 +177,8 @@ const ui::SelectListDecl SelCowFamily{
     .table = &db::ADATA01C::def(),
     .title = "Browse the Cow Family records",
     .tabs = {{"Cow Family", db::ADATA01C::HRDNUMBFAMILYK, Locator::Incremental, db::ADATA01C::F_FAMILY}},
-    .columns = {{"Herd", db::ADATA01C::F_HRDNUMB, "@n6"}, {"Family", db::ADATA01C::F_FAMILY, "@s25"},
+    .columns = {{"Herd", db::ADATA01C::F_HRDNUMB, "@n6"},
+                {"Family", db::ADATA01C::F_FAMILY, "@s25"},
                 {"Seq No", db::ADATA01C::F_SEQNO, "@n6"}},
     .rangeParts = 1,
     .range = rangeOf({db::ADATA01C::F_HRDNUMB}),
@@ -185,13 +193,18 @@ const ui::SelectListDecl SelSemenSupplier{
     .tabs = {{"Tab 1", -1}},
     .columns = {{"Iden No", of<db::ADATA01A>(db::ADATA01A::F_IDENNUMB), "@s14"},
                 {"Supplier", of<db::GUSER03A>(db::GUSER03A::F_SEMAGENT), "@s6"},
-                {"Purchased", db::ADCSS02A::F_TOTSEMPURCH, "@n-10.1"}, {"Cost", db::ADCSS02A::F_TOTSEMCOST, "@n-13.2"},
-                {"Average", db::ADCSS02A::F_AVGSEMPRICE, "@n-11.2"}, {"Current", db::ADCSS02A::F_CURSEMPRICE, "@n-11.2"},
+                {"Purchased", db::ADCSS02A::F_TOTSEMPURCH, "@n-10.1"},
+                {"Cost", db::ADCSS02A::F_TOTSEMCOST, "@n-13.2"},
+                {"Average", db::ADCSS02A::F_AVGSEMPRICE, "@n-11.2"},
+                {"Current", db::ADCSS02A::F_CURSEMPRICE, "@n-11.2"},
                 {"Avail", of<db::GDSCDE01>(db::GDSCDE01::F_SYSCODE), "@s3"}},
     .groups = {{"Total Semen", 2, 2}, {"Semen Price", 4, 2}},
-    .joins = {{&db::GUSER03A::def(), db::GUSER03A::AGTNUMBK, ui::byField(db::ADCSS02A::F_AGTNUMB, db::GUSER03A::F_AGTNUMB)},
-              {&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(db::ADCSS02A::F_SEMAVAIL, db::GDSCDE01::F_SCNUMBER)},
-              {&db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, ui::byField(db::ADCSS02A::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB)}},
+    .joins = {{&db::GUSER03A::def(), db::GUSER03A::AGTNUMBK,
+               ui::byField(db::ADCSS02A::F_AGTNUMB, db::GUSER03A::F_AGTNUMB)},
+              {&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK,
+               ui::byField(db::ADCSS02A::F_SEMAVAIL, db::GDSCDE01::F_SCNUMBER)},
+              {&db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK,
+               ui::byField(db::ADCSS02A::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB)}},
     .filter = [](const RowView& v, const ui::Scope& s) { return v.rec<db::ADCSS02A>().ANIMNUMB == numberAt(s, 0); },
 };
 
@@ -200,7 +213,8 @@ const ui::SelectListDecl SelFlaskCanister{
     .table = &db::ADCSS01B::def(),
     .title = "Select a Flask & Canister Record",
     .tabs = {{"Tab 2", db::ADCSS01B::ANIMNUMBFLASKCANISTERK, kStep, db::ADCSS01B::F_FLASK}},
-    .columns = {{"Flask", db::ADCSS01B::F_FLASK, "@s10"}, {"Canister", db::ADCSS01B::F_CANISTER, "@s3"},
+    .columns = {{"Flask", db::ADCSS01B::F_FLASK, "@s10"},
+                {"Canister", db::ADCSS01B::F_CANISTER, "@s3"},
                 {"Stock", db::ADCSS01B::F_SEMSTOCK, "@n-9.1"}},
     .groups = {{"Semen", 0, 3}},
     .rangeParts = 1,
@@ -214,23 +228,34 @@ const ui::SelectListDecl SelMating{
     .table = &db::ADREP02A::def(),
     .title = "Select a Mating Record",
     .tabs = {{"Tab 1", db::ADREP02A::ANIMLACTNUMBMATDATETIME3DK, kStep, db::ADREP02A::F_ANIMNUMB}},
-    .columns = {{"Lact No", db::ADREP02A::F_LACTNUMB, "@n6"}, {"Date", db::ADREP02A::F_OESDATE, "@d06B"},
-                {"Time", db::ADREP02A::F_OESTIME, "@t01B"}, {"Oes", of<db::GDSCDE01>(db::GDSCDE01::F_SYSCODE), "@s3"},
+    .columns = {{"Lact No", db::ADREP02A::F_LACTNUMB, "@n6"},
+                {"Date", db::ADREP02A::F_OESDATE, "@d06B"},
+                {"Time", db::ADREP02A::F_OESTIME, "@t01B"},
+                {"Oes", of<db::GDSCDE01>(db::GDSCDE01::F_SYSCODE), "@s3"},
                 {"Obs Opr", of<db::GUHOPR01>(db::GUHOPR01::F_HOPRIDEN), "@s6"},
-                {"Date", db::ADREP02A::F_MATDATE, "@d06B"}, {"Time", db::ADREP02A::F_MATTIME, "@t01B"},
+                {"Date", db::ADREP02A::F_MATDATE, "@d06B"},
+                {"Time", db::ADREP02A::F_MATTIME, "@t01B"},
                 {"Imp", of<db::GDSCDE02>(db::GDSCDE02::F_SYSCODE), "@s3"},
                 {"Sire Iden No", of<db::ADMAST01>(db::ADMAST01::F_IDENNUMB), "@s14"},
                 {"Mat Opr", of<db::GUHOPR02>(db::GUHOPR02::F_HOPRIDEN), "@s6"},
-                {"Date", db::ADREP02A::F_PDDATE, "@d06B"}, {"PD", db::ADREP02A::F_PDRESULT, "@n3"},
+                {"Date", db::ADREP02A::F_PDDATE, "@d06B"},
+                {"PD", db::ADREP02A::F_PDRESULT, "@n3"},
                 {"PD Opr", of<db::GUHOPR03>(db::GUHOPR03::F_HOPRIDEN), "@s6"},
-                {"No AI's", db::ADREP02A::F_NOSERVICES, "@n6"}, {"CiC", db::ADREP02A::F_DAYSCIC, "@n6"}},
+                {"No AI's", db::ADREP02A::F_NOSERVICES, "@n6"},
+                {"CiC", db::ADREP02A::F_DAYSCIC, "@n6"}},
     .groups = {{"Oestrus/Heats", 1, 4}, {"Matings", 5, 5}, {"Pregnancy Determinations", 10, 5}},
-    .joins = {{&db::GUHOPR03::def(), db::GUHOPR03::HOPRNUMBK, ui::byField(db::ADREP02A::F_PDHOPRNUMB, db::GUHOPR03::F_HOPRNUMB)},
-              {&db::GUHOPR02::def(), db::GUHOPR02::HOPRNUMBK, ui::byField(db::ADREP02A::F_MATHOPRNUMB, db::GUHOPR02::F_HOPRNUMB)},
-              {&db::GUHOPR01::def(), db::GUHOPR01::HOPRNUMBK, ui::byField(db::ADREP02A::F_OESHOPRNUMB, db::GUHOPR01::F_HOPRNUMB)},
-              {&db::ADMAST01::def(), db::ADMAST01::ANIMNUMBK, ui::byField(db::ADREP02A::F_SIRENUMB, db::ADMAST01::F_ANIMNUMB)},
-              {&db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK, ui::byField(db::ADREP02A::F_IMPREGNATION, db::GDSCDE02::F_SCNUMBER)},
-              {&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(db::ADREP02A::F_OESCODE, db::GDSCDE01::F_SCNUMBER)}},
+    .joins = {{&db::GUHOPR03::def(), db::GUHOPR03::HOPRNUMBK,
+               ui::byField(db::ADREP02A::F_PDHOPRNUMB, db::GUHOPR03::F_HOPRNUMB)},
+              {&db::GUHOPR02::def(), db::GUHOPR02::HOPRNUMBK,
+               ui::byField(db::ADREP02A::F_MATHOPRNUMB, db::GUHOPR02::F_HOPRNUMB)},
+              {&db::GUHOPR01::def(), db::GUHOPR01::HOPRNUMBK,
+               ui::byField(db::ADREP02A::F_OESHOPRNUMB, db::GUHOPR01::F_HOPRNUMB)},
+              {&db::ADMAST01::def(), db::ADMAST01::ANIMNUMBK,
+               ui::byField(db::ADREP02A::F_SIRENUMB, db::ADMAST01::F_ANIMNUMB)},
+              {&db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK,
+               ui::byField(db::ADREP02A::F_IMPREGNATION, db::GDSCDE02::F_SCNUMBER)},
+              {&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK,
+               ui::byField(db::ADREP02A::F_OESCODE, db::GDSCDE01::F_SCNUMBER)}},
     .rangeParts = 2,
     .range = rangeOf({db::ADREP02A::F_ANIMNUMB, db::ADREP02A::F_LACTNUMB}),
 };
@@ -242,11 +267,15 @@ const ui::SelectListDecl SelCalving{
     .table = &db::ADREP01A::def(),
     .title = "Select a Calving Record",
     .tabs = {{"Tab 1", db::ADREP01A::ANIMNUMBCALFDATEK, kStep, db::ADREP01A::F_ANIMNUMB}},
-    .columns = {{"Lact No", db::ADREP01A::F_LACTNUMB, "@n6"}, {"Calf Date", db::ADREP01A::F_CALFDATE, "@d06B"},
-                {"Prog Iden No", db::ADREP01A::F_PROGIDEN, "@s14"}, {"Born", db::ADREP01A::F_PROGBORN, "@n2"},
+    .columns = {{"Lact No", db::ADREP01A::F_LACTNUMB, "@n6"},
+                {"Calf Date", db::ADREP01A::F_CALFDATE, "@d06B"},
+                {"Prog Iden No", db::ADREP01A::F_PROGIDEN, "@s14"},
+                {"Born", db::ADREP01A::F_PROGBORN, "@n2"},
                 {"Gender", of<db::GDSCDE01>(db::GDSCDE01::F_SYSCODE), "@s3"}},
-    .joins = {{&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(db::ADREP01A::F_GENDER, db::GDSCDE01::F_SCNUMBER)},
-              {&db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK, ui::byField(db::ADREP01A::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB)}},
+    .joins = {{&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK,
+               ui::byField(db::ADREP01A::F_GENDER, db::GDSCDE01::F_SCNUMBER)},
+              {&db::ADATA01A::def(), db::ADATA01A::ANIMNUMBK,
+               ui::byField(db::ADREP01A::F_ANIMNUMB, db::ADATA01A::F_ANIMNUMB)}},
     .rangeParts = 1,
     .range = rangeOf({db::ADREP01A::F_ANIMNUMB}),
 };
@@ -301,7 +330,8 @@ std::optional<db::ADCSS01B::Record> SelFlaskCanister(Context& ctx, std::uint32_t
 }
 
 std::optional<db::ADREP02A::Record> SelMating(Context& ctx, std::uint32_t animal, std::uint16_t lactation) {
-  return ui::select<db::ADREP02A, SelMatingWindow>(ctx, decl::SelMating, std::to_string(animal), std::to_string(lactation));
+  return ui::select<db::ADREP02A, SelMatingWindow>(ctx, decl::SelMating, std::to_string(animal),
+                                                   std::to_string(lactation));
 }
 
 std::optional<db::ADREP01A::Record> SelCalving(Context& ctx, std::uint32_t animal) {
@@ -316,8 +346,10 @@ const LibraryProcedure registration[] = {
     modalProcedure(decl::SelHerdOperator, SelHerdOperator),
     modalProcedure(decl::SelHerdBreed, [](Context& c, const ProcedureCall& a) { SelHerdBreed(c, a.number(0)); }),
     modalProcedure(decl::SelCowFamily, [](Context& c, const ProcedureCall& a) { SelCowFamily(c, a.number(0)); }),
-    modalProcedure(decl::SelSemenSupplier, [](Context& c, const ProcedureCall& a) { SelSemenSupplier(c, a.number(0)); }),
-    modalProcedure(decl::SelFlaskCanister, [](Context& c, const ProcedureCall& a) { SelFlaskCanister(c, a.number(0)); }),
+    modalProcedure(decl::SelSemenSupplier,
+                   [](Context& c, const ProcedureCall& a) { SelSemenSupplier(c, a.number(0)); }),
+    modalProcedure(decl::SelFlaskCanister,
+                   [](Context& c, const ProcedureCall& a) { SelFlaskCanister(c, a.number(0)); }),
     modalProcedure(decl::SelMating, [](Context& c, const ProcedureCall& a) { SelMating(c, a.number(0), a.number(1)); }),
     modalProcedure(decl::SelCalving, [](Context& c, const ProcedureCall& a) { SelCalving(c, a.number(0)); }),
 };

@@ -57,7 +57,9 @@ ui::MultiSelect::Spec ticksBy(int keyField, bool priorities = false) {
 
 // What a source record gives the list.
 enum class Row { Unticked, Ticked, Skipped };
-Row tickedIf(bool ticked) { return ticked ? Row::Ticked : Row::Unticked; }
+Row tickedIf(bool ticked) {
+  return ticked ? Row::Ticked : Row::Unticked;
+}
 
 // The list whose rows are being built, and its scope.
 struct Build {
@@ -104,11 +106,14 @@ auto rowsFrom(int key, int parts, Fix fix, Fill fill) {
 }
 template <class T, class Fill>
 auto rowsFrom(int key, Fill fill) {
-  return rowsFrom<T>(key, 0, [](auto&, const Build&) {}, fill);
+  return rowsFrom<T>(
+      key, 0, [](auto&, const Build&) {}, fill);
 }
 
 // "category - code", each clipped.
-std::string joined(std::string_view a, std::string_view b) { return rtrim(a) + " - " + rtrim(b); }
+std::string joined(std::string_view a, std::string_view b) {
+  return rtrim(a) + " - " + rtrim(b);
+}
 
 // The title a call passed as the scope's text `at` (an empty one is empty),
 // else `title`.
@@ -119,7 +124,9 @@ auto titleAt(std::size_t at, const char* title) {
 // ---- the group lists ------------------------------------------------------------------
 
 // Whether a category code is one whose selections are kept.
-bool storable(std::string_view category) { return !category.empty() && (category[0] == '$' || category[0] == '#'); }
+bool storable(std::string_view category) {
+  return !category.empty() && (category[0] == '$' || category[0] == '#');
+}
 
 // Whether the category selection table holds (group, the scope's category at 1).
 template <class T>
@@ -190,7 +197,8 @@ ui::ButtonDecl milkingsButton(const char* text, const char* tip, bool milked, st
   return {text, tip, "Check.Ico",
           [milked, number](ui::Browse& window) {
             if (auto* list = dynamic_cast<TickList*>(&window)) list->setRuleFailureNumbers(number, number + 1);
-            static_cast<ui::MultiSelect&>(window).setTicks([milked](const FileManager& f) { return (f.fieldText(W9::F_MILKINGS) != "0") == milked; });
+            static_cast<ui::MultiSelect&>(window).setTicks(
+                [milked](const FileManager& f) { return (f.fieldText(W9::F_MILKINGS) != "0") == milked; });
           },
           0};
 }
@@ -209,8 +217,7 @@ std::vector<ui::TabDecl> groupTabs(const char* code, const char* description) {
           {description, W9::GROUPDESCK, kIncremental, W9::F_GROUPDESC}};
 }
 std::vector<ui::TabDecl> codeTabs(const char* code, const char* description) {
-  return {{code, W9::ACTCODEK, kIncremental, W9::F_ACTCODE},
-          {description, W9::ACTDESCK, kIncremental, W9::F_ACTDESC}};
+  return {{code, W9::ACTCODEK, kIncremental, W9::F_ACTCODE}, {description, W9::ACTDESCK, kIncremental, W9::F_ACTDESC}};
 }
 
 // ---- the health activities ---------------------------------------------------------------
@@ -332,21 +339,23 @@ const ui::TickListDecl SelMultipleProductionGroups{
     .table = &W9::def(),
     .titleOf = titleAt(2, "Select Multiple Production Group records"),
     .tabs = groupTabs("Group Code", "Production Group Description"),
-    .columns = {{"Grp Code", W9::F_GROUPCODE, "@s8"}, {"M/D", W9::F_MILKINGS, "@n1"},
+    .columns = {{"Grp Code", W9::F_GROUPCODE, "@s8"},
+                {"M/D", W9::F_MILKINGS, "@n1"},
                 {"Production Group Description", W9::F_GROUPDESC, "@s68"}},
     .tables = {&db::HDGRTP99::def(), &db::HDHBRB99::def(), &db::HDATA06D::def()},
     .buttons = {milkingsButton("Select Lact Groups", "Select All the Lactating Animal Groups", true, 4),
                 milkingsButton("Select Dry Groups", "Selecet All the Non-Lactating Animal Groups", false, 6)},
     .ticks = ticksBy(W9::F_GROUPNUMB),
-    .rows = rowsFrom<db::HDGRTP99>(db::HDGRTP99::GROUPNUMBK,
-                                   [](const auto& g, W9::Record& w, const Build& b) {
-                                     groupRow(g, w);
-                                     w.MILKINGS = g.MILKINGS;
-                                     return tickedIf(steamUp(b, g.GROUPNUMB) ||
-                                                     storedFor<db::HDATA06D>(b, g.GROUPNUMB, 1));
-                                   }),
-    .accepted = keepCategory<db::HDATA06D>(1, {14, 15, 17, "Unable to Delete Production Group Category Selection Record",
-                                               "Unable to Add Production Group Category Selection Record"}),
+    .rows =
+        rowsFrom<db::HDGRTP99>(db::HDGRTP99::GROUPNUMBK,
+                               [](const auto& g, W9::Record& w, const Build& b) {
+                                 groupRow(g, w);
+                                 w.MILKINGS = g.MILKINGS;
+                                 return tickedIf(steamUp(b, g.GROUPNUMB) || storedFor<db::HDATA06D>(b, g.GROUPNUMB, 1));
+                               }),
+    .accepted =
+        keepCategory<db::HDATA06D>(1, {14, 15, 17, "Unable to Delete Production Group Category Selection Record",
+                                       "Unable to Add Production Group Category Selection Record"}),
 };
 
 const ui::TickListDecl SelMultipleFeedingGroups{
@@ -394,9 +403,14 @@ const ui::TickListDecl SelMultipleHealthActivity{
     .tabs = {{"Activity Code", W9::ACTCODEK, Locator::Entry, W9::F_ACTCODE, "Find by Activity Code .:"},
              {"Activity Description", W9::ACTDESCK, kIncremental, W9::F_ACTDESC},
              {"Category", W9::GROUPDESCK, kIncremental, W9::F_GROUPDESC}},
-    .columns = {{"Code", W9::F_ACTCODE, "@s6"}, {"Description", W9::F_ACTDESC, "@s68"}, {"Cat", W9::F_GROUPCODE, "@s3"},
-                {"Treatment Group", W9::F_SCDESCRIP, "@s68"}, {"S", W9::F_SPECIES, "@n1"}, {"A", W9::F_REPUNITS, "@s1"},
-                {"Interval", W9::F_REPINTER, "@n6"}, {"No", W9::F_NOREPEATS, "@n6"}},
+    .columns = {{"Code", W9::F_ACTCODE, "@s6"},
+                {"Description", W9::F_ACTDESC, "@s68"},
+                {"Cat", W9::F_GROUPCODE, "@s3"},
+                {"Treatment Group", W9::F_SCDESCRIP, "@s68"},
+                {"S", W9::F_SPECIES, "@n1"},
+                {"A", W9::F_REPUNITS, "@s1"},
+                {"Interval", W9::F_REPINTER, "@n6"},
+                {"No", W9::F_NOREPEATS, "@n6"}},
     .groups = {{"Activity", 0, 3}, {"R", 4, 2}, {"Repeat", 6, 2}},
     .tables = {&db::GUAHAC99::def(), &db::GDSCDE99::def(), &db::GDSCDE01::def()},
     .headingSort = false,
@@ -455,12 +469,21 @@ const ui::TickListDecl SelMultipleDispensaryItem{
     .title = "Select Multiple Dispensary Item records",
     .tabs = {{"Code", W9::ACTCODEK, Locator::Entry, W9::F_ACTCODE, "Find by Dispensary Item .:"},
              {"Description", W9::ACTDESCK, kIncremental, W9::F_ACTDESC}},
-    .columns = {{"Code", W9::F_DPENCODE, "@s6"}, {"Description", W9::F_DPENDESC, "@s68"},
-                {"Units", W9::F_DPENUNITS, "@n-10.1"}, {"Dosage", W9::F_DOSAGE, "@n8.1"},
-                {"Milk", W9::F_MLKWDRAW, "@n6"}, {"C", W9::F_MLKWCATEG, "@s1"}, {"R", W9::F_MLKWREGION, "@s1"},
-                {"Meat", W9::F_MEATWDRAW, "@n6"}, {"Interval", W9::F_REPINTER, "@n6"}, {"U", W9::F_REPUNITS, "@s1"},
+    .columns = {{"Code", W9::F_DPENCODE, "@s6"},
+                {"Description", W9::F_DPENDESC, "@s68"},
+                {"Units", W9::F_DPENUNITS, "@n-10.1"},
+                {"Dosage", W9::F_DOSAGE, "@n8.1"},
+                {"Milk", W9::F_MLKWDRAW, "@n6"},
+                {"C", W9::F_MLKWCATEG, "@s1"},
+                {"R", W9::F_MLKWREGION, "@s1"},
+                {"Meat", W9::F_MEATWDRAW, "@n6"},
+                {"Interval", W9::F_REPINTER, "@n6"},
+                {"U", W9::F_REPUNITS, "@s1"},
                 {"Number", W9::F_NOREPEATS, "@n6"}},
-    .groups = {{"Dispensary Item", 0, 2}, {"Stock", 2, 1}, {"Default", 3, 1}, {"Withdrawal", 4, 4},
+    .groups = {{"Dispensary Item", 0, 2},
+               {"Stock", 2, 1},
+               {"Default", 3, 1},
+               {"Withdrawal", 4, 4},
                {"Follow-Up Treatments", 8, 3}},
     .tables = {&db::GUDITD99::def()},
     .ticks = ticksBy(W9::F_DPENCODE),
@@ -489,7 +512,9 @@ const ui::TickListDecl SelMultipleHerdNumbers{
     .rows =
         [](ui::MultiSelect& list, const ui::Scope& scope) {
           std::uint16_t herd = 0;
-          return haltGuard([&] { herd = systemHerd({list, scope}); }) &&
+          return haltGuard([&] {
+                   herd = systemHerd({list, scope});
+                 }) &&
                  rowsFrom<db::HDATA01A>(db::HDATA01A::HRDNUMBK, [herd](const auto& h, W9::Record& w, const Build&) {
                    char sort[8];
                    std::snprintf(sort, sizeof sort, "%04u", static_cast<unsigned>(h.HRDNUMB));
@@ -529,7 +554,8 @@ const ui::TickListDecl SelMultipleCancellationReasons{
 
 // ---- the tick list --------------------------------------------------------------------
 
-TickList::TickList(Context& ctx, const ui::TickListDecl& decl, const ui::Scope& scope) : ui::TickList(ctx, decl, scope) {}
+TickList::TickList(Context& ctx, const ui::TickListDecl& decl, const ui::Scope& scope)
+    : ui::TickList(ctx, decl, scope) {}
 
 bool TickList::opening() {
   // The list starts from an emptied work table (the framework then builds
@@ -608,14 +634,17 @@ MultipleSelection SelMultipleFeedingGroups(Context& ctx, std::optional<std::stri
   return tickRows(ctx, decl::SelMultipleFeedingGroups, scope);
 }
 
-MultipleSelection SelMultipleWhereIsAnimal(Context& ctx) { return tickRows(ctx, decl::SelMultipleWhereIsAnimal); }
-
-MultipleSelection SelMultipleHealthActivity(Context& ctx, std::string_view category, std::string_view repeatUnits) {
-  return tickRows(ctx, decl::SelMultipleHealthActivity,
-                  {std::string(category.substr(0, 3)), std::string(repeatUnits)});
+MultipleSelection SelMultipleWhereIsAnimal(Context& ctx) {
+  return tickRows(ctx, decl::SelMultipleWhereIsAnimal);
 }
 
-MultipleSelection SelMultipleUserComments(Context& ctx) { return tickRows(ctx, decl::SelMultipleUserComments); }
+MultipleSelection SelMultipleHealthActivity(Context& ctx, std::string_view category, std::string_view repeatUnits) {
+  return tickRows(ctx, decl::SelMultipleHealthActivity, {std::string(category.substr(0, 3)), std::string(repeatUnits)});
+}
+
+MultipleSelection SelMultipleUserComments(Context& ctx) {
+  return tickRows(ctx, decl::SelMultipleUserComments);
+}
 
 MultipleSelection SelMultipleSystemCodes(Context& ctx, std::string_view category, std::string_view breed) {
   return tickRows(ctx, decl::SelMultipleSystemCodes,
@@ -626,7 +655,9 @@ MultipleSelection SelMultipleDispensaryItem(Context& ctx, std::string_view repea
   return tickRows(ctx, decl::SelMultipleDispensaryItem, {std::string(repeatUnits)});
 }
 
-MultipleSelection SelMultipleHerdNumbers(Context& ctx) { return tickRows(ctx, decl::SelMultipleHerdNumbers); }
+MultipleSelection SelMultipleHerdNumbers(Context& ctx) {
+  return tickRows(ctx, decl::SelMultipleHerdNumbers);
+}
 
 MultipleSelection SelMultipleVetVisitCodes(Context& ctx) {
   return tickRows(ctx, decl::SelMultipleVetVisitCodes, {"ATTC", "000"});
@@ -659,7 +690,8 @@ const LibraryProcedure registration[] = {
     modalProcedure(decl::SelMultipleUserComments, SelMultipleUserComments),
     modalProcedure(decl::SelMultipleSystemCodes,
                    [](Context& c, const ProcedureCall& a) { SelMultipleSystemCodes(c, a.arg(0), a.arg(1)); }),
-    modalProcedure(decl::SelMultipleDispensaryItem, [](Context& c, const ProcedureCall& a) { SelMultipleDispensaryItem(c, a.arg(0)); }),
+    modalProcedure(decl::SelMultipleDispensaryItem,
+                   [](Context& c, const ProcedureCall& a) { SelMultipleDispensaryItem(c, a.arg(0)); }),
     modalProcedure(decl::SelMultipleHerdNumbers, SelMultipleHerdNumbers),
     modalProcedure(decl::SelMultipleVetVisitCodes, SelMultipleVetVisitCodes),
     modalProcedure(decl::SelMultipleCancellationReasons,

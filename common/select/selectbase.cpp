@@ -29,12 +29,13 @@ bool haltGuard(const std::function<void()>& work) {
   }
 }
 
-bool fetched(FileManager& files, int key, std::string_view procedure, std::uint16_t number,
-             std::string_view message) {
+bool fetched(FileManager& files, int key, std::string_view procedure, std::uint16_t number, std::string_view message) {
   return haltGuard([&] { mustFetch(files, key, procedure, number, message); });
 }
 
-bool sameText(std::string_view a, std::string_view b) { return rtrimView(a) == rtrimView(b); }
+bool sameText(std::string_view a, std::string_view b) {
+  return rtrimView(a) == rtrimView(b);
+}
 
 std::string upperText(std::string_view text) {
   std::string s(text);

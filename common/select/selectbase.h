@@ -40,8 +40,7 @@ bool haltGuard(const std::function<void()>& work);
 
 // Reads the record that `key` finds from the buffer's values (mustFetch);
 // false after a failure halted with the procedure's failure number.
-bool fetched(FileManager& files, int key, std::string_view procedure, std::uint16_t number,
-             std::string_view message);
+bool fetched(FileManager& files, int key, std::string_view procedure, std::uint16_t number, std::string_view message);
 
 // Text compared as the old platform compares strings: trailing blanks ignored.
 bool sameText(std::string_view a, std::string_view b);

@@ -1,6 +1,5 @@
 #include "common/select/singleselect.h"
 
-
 #include <array>
 #include <utility>
 
@@ -29,12 +28,15 @@ const ui::SelectListDecl SelBreedCode{
     .procedure = "SelBreedCode",
     .table = &db::GDATA01A::def(),
     .title = "Select a Breed Code record",
-    .tabs = {{"Breed Code", db::GDATA01A::BRDCODEK, kIncremental, db::GDATA01A::F_BRDCODE},
-             {"Breed Name", db::GDATA01A::BREEDNAMEK, kIncremental, db::GDATA01A::F_BREEDNAME},
-             // The breeds of a species in the order of their ICAR codes.
-             {"Specie", db::GDATA01A::SPECIECODEK, kIncremental, db::GDATA01A::F_SPECIECODE, {}, {{3, false}, {1, false}}}},
-    .columns = {{"SA", db::GDATA01A::F_BRDCODE, "@s3"}, {"ICAR", db::GDATA01A::F_ICARBRDCODE, "@s3"},
-                {"Breed Name", db::GDATA01A::F_BREEDNAME, "@s50"}, {"Code", db::GDATA01A::F_SPECIECODE, "@s3"}},
+    .tabs =
+        {{"Breed Code", db::GDATA01A::BRDCODEK, kIncremental, db::GDATA01A::F_BRDCODE},
+         {"Breed Name", db::GDATA01A::BREEDNAMEK, kIncremental, db::GDATA01A::F_BREEDNAME},
+         // The breeds of a species in the order of their ICAR codes.
+         {"Specie", db::GDATA01A::SPECIECODEK, kIncremental, db::GDATA01A::F_SPECIECODE, {}, {{3, false}, {1, false}}}},
+    .columns = {{"SA", db::GDATA01A::F_BRDCODE, "@s3"},
+                {"ICAR", db::GDATA01A::F_ICARBRDCODE, "@s3"},
+                {"Breed Name", db::GDATA01A::F_BREEDNAME, "@s50"},
+                {"Code", db::GDATA01A::F_SPECIECODE, "@s3"}},
     .groups = {{"Breed Code", 0, 2}, {"Specie", 3, 1}},
 };
 
@@ -44,8 +46,10 @@ const ui::SelectListDecl SelICARBreedCode{
     .title = "Select an ICAR Breed Code record",
     .tabs = {{"Breed Code", db::GDATA01A::ICARBRDCODEK, kIncremental, db::GDATA01A::F_ICARBRDCODE},
              {"Breed Name", db::GDATA01A::BREEDNAMEK, kIncremental, db::GDATA01A::F_BREEDNAME}},
-    .columns = {{"ICAR", db::GDATA01A::F_ICARBRDCODE, "@s3"}, {"SA", db::GDATA01A::F_BRDCODE, "@s3"},
-                {"Breed Name", db::GDATA01A::F_BREEDNAME, "@s50"}, {"Code", db::GDATA01A::F_SPECIECODE, "@s3"}},
+    .columns = {{"ICAR", db::GDATA01A::F_ICARBRDCODE, "@s3"},
+                {"SA", db::GDATA01A::F_BRDCODE, "@s3"},
+                {"Breed Name", db::GDATA01A::F_BREEDNAME, "@s50"},
+                {"Code", db::GDATA01A::F_SPECIECODE, "@s3"}},
     .groups = {{"Breed Code", 0, 2}, {"Specie", 3, 1}},
 };
 
@@ -58,14 +62,16 @@ const ui::SelectListDecl SelICARBreedCode{
 const ui::SelectListDecl SelSystemCode{
     .procedure = "SelSystemCode",
     .table = &db::GDATA02A::def(),
-    .titleOf = [](const ui::Scope& s) { return ui::toQ(rtrim(GETSYSTEMCODECATDESCRIPTION(rtrim(s.at(0))).substr(0, 50))); },
+    .titleOf =
+        [](const ui::Scope& s) { return ui::toQ(rtrim(GETSYSTEMCODECATDESCRIPTION(rtrim(s.at(0))).substr(0, 50))); },
     .tabs = {{"Code", db::GDATA02A::CATEGORYBREEDSYSCODEK, kIncremental, db::GDATA02A::F_CATEGORY},
              {"Description", db::GDATA02A::CATEGORYBREEDSCDESCRIPK, kIncremental, db::GDATA02A::F_CATEGORY}},
     .columns = {{"Code", db::GDATA02A::F_SYSCODE, "@s3"}, {"Description", db::GDATA02A::F_SCDESCRIP, "@s68"}},
     .groups = {{"System Defined Code", 0, 2}},
-    .filter = [](const ui::RowView& v, const ui::Scope& s) {
-      return v.rec<db::GDATA02A>().CATEGORY == rtrim(s.at(0)) && v.rec<db::GDATA02A>().BRDCODE == rtrim(s.at(1));
-    },
+    .filter =
+        [](const ui::RowView& v, const ui::Scope& s) {
+          return v.rec<db::GDATA02A>().CATEGORY == rtrim(s.at(0)) && v.rec<db::GDATA02A>().BRDCODE == rtrim(s.at(1));
+        },
 };
 
 // Both tabs show the codes of the category in code order.
@@ -99,7 +105,8 @@ const ui::SelectListDecl SelProductionGroup{
     .title = "Select a Production Group record",
     .tabs = {{"Group Code", db::HDATA06A::GROUPCODEK, kIncremental, db::HDATA06A::F_GROUPCODE},
              {"Production Group Description", db::HDATA06A::GROUPDESCK, kIncremental, db::HDATA06A::F_GROUPDESC}},
-    .columns = {{"Grp Code", db::HDATA06A::F_GROUPCODE, "@s8"}, {"M/D", db::HDATA06A::F_MILKINGS, "@n1"},
+    .columns = {{"Grp Code", db::HDATA06A::F_GROUPCODE, "@s8"},
+                {"M/D", db::HDATA06A::F_MILKINGS, "@n1"},
                 {"Production Group Description", db::HDATA06A::F_GROUPDESC, "@s68"}},
 };
 
@@ -120,8 +127,10 @@ const ui::SelectListDecl SelSemenSupplierAgent{
     .table = &db::GUSER03A::def(),
     .title = "Select a Semen Supplier/Agent",
     .tabs = {{"Tab 1", db::GUSER03A::SEMAGENTK, kIncremental, db::GUSER03A::F_SEMAGENT}},
-    .columns = {{"Agent", db::GUSER03A::F_SEMAGENT, "@s6"}, {"Company Name", db::GUSER03A::F_COMPNAME, "@s45"},
-                {"Contact Person", db::GUSER03A::F_CONTACTPER, "@s45"}, {"Tel Number", db::GUSER03A::F_TELNUMBER, "@s20"},
+    .columns = {{"Agent", db::GUSER03A::F_SEMAGENT, "@s6"},
+                {"Company Name", db::GUSER03A::F_COMPNAME, "@s45"},
+                {"Contact Person", db::GUSER03A::F_CONTACTPER, "@s45"},
+                {"Tel Number", db::GUSER03A::F_TELNUMBER, "@s20"},
                 {"Cell Number", db::GUSER03A::F_CELLNUMBER, "@s20"}},
 };
 
@@ -138,12 +147,17 @@ const ui::SelectListDecl SelHealthActivity{
              {"Activity Code", db::GUSER02A::ACTCODEK, kIncremental, db::GUSER02A::F_ACTCODE},
              {"Activity Description", db::GUSER02A::ACTDESCK, kIncremental, db::GUSER02A::F_ACTDESC}},
     .columns = {{"Category", ui::FieldRef{&db::GDSCDE01::def(), db::GDSCDE01::F_SYSCODE, 0}, "@s3"},
-                {"Act Code", db::GUSER02A::F_ACTCODE, "@s6"}, {"Activity Description", db::GUSER02A::F_ACTDESC, "@s68"},
+                {"Act Code", db::GUSER02A::F_ACTCODE, "@s6"},
+                {"Activity Description", db::GUSER02A::F_ACTDESC, "@s68"},
                 {"Treatment Group", ui::FieldRef{&db::GDSCDE02::def(), db::GDSCDE02::F_SCDESCRIP, 0}, "@s68"},
-                {"RS", db::GUSER02A::F_SPECIES, "@n1"}, {"RA", db::GUSER02A::F_REPUNITS, "@s1"},
-                {"Rp Int", db::GUSER02A::F_REPINTER, "@n6"}, {"No Rep", db::GUSER02A::F_NOREPEATS, "@n6"}},
-    .joins = {{&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK, ui::byField(db::GUSER02A::F_AHACODE, db::GDSCDE01::F_SCNUMBER)},
-              {&db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK, ui::byField(db::GUSER02A::F_TREATGROUP, db::GDSCDE02::F_SCNUMBER)}},
+                {"RS", db::GUSER02A::F_SPECIES, "@n1"},
+                {"RA", db::GUSER02A::F_REPUNITS, "@s1"},
+                {"Rp Int", db::GUSER02A::F_REPINTER, "@n6"},
+                {"No Rep", db::GUSER02A::F_NOREPEATS, "@n6"}},
+    .joins = {{&db::GDSCDE01::def(), db::GDSCDE01::SCNUMBERK,
+               ui::byField(db::GUSER02A::F_AHACODE, db::GDSCDE01::F_SCNUMBER)},
+              {&db::GDSCDE02::def(), db::GDSCDE02::SCNUMBERK,
+               ui::byField(db::GUSER02A::F_TREATGROUP, db::GDSCDE02::F_SCNUMBER)}},
     .remarks = "Any remarks related to the activity",
 };
 
@@ -155,14 +169,23 @@ const ui::SelectListDecl SelDispensaryItem{
     .title = "Select a Dispensary Item",
     .tabs = {{"Dispe&nsary Item", db::GUSER02B::DPENCODEK, kIncremental, db::GUSER02B::F_DPENCODE},
              {"Ite&m Description", db::GUSER02B::DPENDESCK, kIncremental, db::GUSER02B::F_DPENDESC}},
-    .columns = {{"Code", db::GUSER02B::F_DPENCODE, "@s6"}, {"Description", db::GUSER02B::F_DPENDESC, "@s68"},
-                {"Units", db::GUSER02B::F_DPENUNITS, "@n-10.1"}, {"Dosage", db::GUSER02B::F_DOSAGE, "@n8.1"},
-                {"Milk", db::GUSER02B::F_MLKWDRAW, "@n6"}, {"C", db::GUSER02B::F_MLKWCATEG, "@s1"},
-                {"R", db::GUSER02B::F_MLKWREGION, "@s1"}, {"Meat", db::GUSER02B::F_MEATWDRAW, "@n6"},
-                {"RU", db::GUSER02B::F_REPUNITS, "@s1"}, {"Rp Int", db::GUSER02B::F_REPINTER, "@n6"},
+    .columns = {{"Code", db::GUSER02B::F_DPENCODE, "@s6"},
+                {"Description", db::GUSER02B::F_DPENDESC, "@s68"},
+                {"Units", db::GUSER02B::F_DPENUNITS, "@n-10.1"},
+                {"Dosage", db::GUSER02B::F_DOSAGE, "@n8.1"},
+                {"Milk", db::GUSER02B::F_MLKWDRAW, "@n6"},
+                {"C", db::GUSER02B::F_MLKWCATEG, "@s1"},
+                {"R", db::GUSER02B::F_MLKWREGION, "@s1"},
+                {"Meat", db::GUSER02B::F_MEATWDRAW, "@n6"},
+                {"RU", db::GUSER02B::F_REPUNITS, "@s1"},
+                {"Rp Int", db::GUSER02B::F_REPINTER, "@n6"},
                 {"No Rep", db::GUSER02B::F_NOREPEATS, "@n6"}},
-    .groups = {{"Item", 0, 1}, {"Dispensary Item", 1, 1}, {"Stock", 2, 1}, {"Deafult", 3, 1},
-               {"Withdrawal", 4, 4}, {"Follow-Up Treatments", 8, 3}},
+    .groups = {{"Item", 0, 1},
+               {"Dispensary Item", 1, 1},
+               {"Stock", 2, 1},
+               {"Deafult", 3, 1},
+               {"Withdrawal", 4, 4},
+               {"Follow-Up Treatments", 8, 3}},
     .remarks = "Any remarks related to the dispensary item",
 };
 
@@ -174,7 +197,8 @@ const ui::SelectListDecl SelBuyer{
     .title = "Browse the Buyer records",
     .tabs = {{"&Code", db::GUSER04A::BUYERCODEK, kIncremental, db::GUSER04A::F_BUYERCODE},
              {"&Name", db::GUSER04A::BUYERNAMEK, kIncremental, db::GUSER04A::F_BUYERNAME}},
-    .columns = {{"Code", db::GUSER04A::F_BUYERCODE, "@s6"}, {"Name", db::GUSER04A::F_BUYERNAME, "@s40"},
+    .columns = {{"Code", db::GUSER04A::F_BUYERCODE, "@s6"},
+                {"Name", db::GUSER04A::F_BUYERNAME, "@s40"},
                 {"Tel Number", db::GUSER04A::F_TELNUMBER, "@s20"}},
     .groups = {{"Buyer", 0, 2}},
 };
@@ -185,7 +209,8 @@ const ui::SelectListDecl SelSeller{
     .title = "Browse the Seller records",
     .tabs = {{"&Code", db::GUSER05A::SELLERCODEK, kIncremental, db::GUSER05A::F_SELLERCODE},
              {"&Name", db::GUSER05A::SELLERNAMEK, kIncremental, db::GUSER05A::F_SELLERNAME}},
-    .columns = {{"Code", db::GUSER05A::F_SELLERCODE, "@s6"}, {"Name", db::GUSER05A::F_SELLERNAME, "@s30"},
+    .columns = {{"Code", db::GUSER05A::F_SELLERCODE, "@s6"},
+                {"Name", db::GUSER05A::F_SELLERNAME, "@s30"},
                 {"Tel Number", db::GUSER05A::F_TELNUMBER, "@s20"}},
     .groups = {{"Seller", 0, 2}},
 };
@@ -199,7 +224,8 @@ const ui::SelectListDecl SelAccessaryEquipment{
     .title = "Select External Accessary Equipment",
     .tabs = {{"Tab 1", db::GDATA06A::SENDNAMEVERK, Locator::Step, db::GDATA06A::F_SENDNAME}},
     .columns = {{"Equipment Name", db::GDATA06A::F_SENDNAME, "@s24"}, {"Version", db::GDATA06A::F_SENDVER, "@s8"}},
-    .filter = [](const ui::RowView& v, const ui::Scope& s) { return v.rec<db::GDATA06A>().SENDGROUP == rtrim(s.at(0)); },
+    .filter = [](const ui::RowView& v,
+                 const ui::Scope& s) { return v.rec<db::GDATA06A>().SENDGROUP == rtrim(s.at(0)); },
     .headingSort = false,
 };
 
@@ -220,8 +246,10 @@ const ui::SelectListDecl SelFeedingMaterialSupplier{
     .table = &db::GUSER15A::def(),
     .title = "Select a Feeding Material Supplier...",
     .tabs = {{"Tab 1", db::GUSER15A::SUPCODEK, kIncremental, db::GUSER15A::F_SUPCODE}},
-    .columns = {{"Code", db::GUSER15A::F_SUPCODE, "@s6"}, {"Company Name", db::GUSER15A::F_SUPCOMP, "@s45"},
-                {"Contact Person", db::GUSER15A::F_SUPCONT, "@s45"}, {"Tel Number", db::GUSER15A::F_TELNUMBER, "@s20"},
+    .columns = {{"Code", db::GUSER15A::F_SUPCODE, "@s6"},
+                {"Company Name", db::GUSER15A::F_SUPCOMP, "@s45"},
+                {"Contact Person", db::GUSER15A::F_SUPCONT, "@s45"},
+                {"Tel Number", db::GUSER15A::F_TELNUMBER, "@s20"},
                 {"Cell Number", db::GUSER15A::F_CELLNUMBER, "@s20"}},
     .groups = {{"Supplier", 0, 1}},
 };
@@ -232,7 +260,8 @@ const ui::SelectListDecl SelFeedingMaterial{
     .title = "Select a Feeding Material record",
     .tabs = {{"Code", db::GUSER16A::MATCODEK, kIncremental, db::GUSER16A::F_MATCODE},
              {"Description", db::GUSER16A::MATDESCK, kIncremental, db::GUSER16A::F_MATDESC}},
-    .columns = {{"Code", db::GUSER16A::F_MATCODE, "@s8"}, {"Description", db::GUSER16A::F_MATDESC, "@s68"},
+    .columns = {{"Code", db::GUSER16A::F_MATCODE, "@s8"},
+                {"Description", db::GUSER16A::F_MATDESC, "@s68"},
                 {"Tonnage", db::GUSER16A::F_TONNAGE, "@n-15.4"}},
     .groups = {{"Feeding Material", 0, 2}, {"Available", 2, 1}},
 };
@@ -242,8 +271,10 @@ const ui::SelectListDecl SelFeedingMaterialBuyer{
     .table = &db::GUSER15B::def(),
     .title = "Select a Feeding Material Buyer...",
     .tabs = {{"Tab 1", db::GUSER15B::BUYCODEK, kIncremental, db::GUSER15B::F_BUYCODE}},
-    .columns = {{"Code", db::GUSER15B::F_BUYCODE, "@s6"}, {"Company Name", db::GUSER15B::F_BUYCOMP, "@s45"},
-                {"Contact Person", db::GUSER15B::F_BUYCONT, "@s45"}, {"Tel Number", db::GUSER15B::F_TELNUMBER, "@s20"},
+    .columns = {{"Code", db::GUSER15B::F_BUYCODE, "@s6"},
+                {"Company Name", db::GUSER15B::F_BUYCOMP, "@s45"},
+                {"Contact Person", db::GUSER15B::F_BUYCONT, "@s45"},
+                {"Tel Number", db::GUSER15B::F_TELNUMBER, "@s20"},
                 {"Cell Number", db::GUSER15B::F_CELLNUMBER, "@s20"}},
     .groups = {{"Buyer", 0, 1}},
 };
@@ -378,7 +409,8 @@ namespace {
 const LibraryProcedure registration[] = {
     modalProcedure(decl::SelBreedCode, SelBreedCode),
     modalProcedure(decl::SelICARBreedCode, SelICARBreedCode),
-    modalProcedure(decl::SelSystemCode, [](Context& c, const ProcedureCall& a) { SelSystemCode(c, a.arg(0), a.arg(1)); }),
+    modalProcedure(decl::SelSystemCode,
+                   [](Context& c, const ProcedureCall& a) { SelSystemCode(c, a.arg(0), a.arg(1)); }),
     modalProcedure(decl::SelUserCode, [](Context& c, const ProcedureCall& a) { SelUserCode(c, a.arg(0)); }),
     modalProcedure(decl::SelBodyPart, SelBodyPart),
     modalProcedure(decl::SelProductionGroup, SelProductionGroup),
@@ -388,7 +420,8 @@ const LibraryProcedure registration[] = {
     modalProcedure(decl::SelDispensaryItem, SelDispensaryItem),
     modalProcedure(decl::SelBuyer, SelBuyer),
     modalProcedure(decl::SelSeller, SelSeller),
-    modalProcedure(decl::SelAccessaryEquipment, [](Context& c, const ProcedureCall& a) { SelAccessaryEquipment(c, a.arg(0)); }),
+    modalProcedure(decl::SelAccessaryEquipment,
+                   [](Context& c, const ProcedureCall& a) { SelAccessaryEquipment(c, a.arg(0)); }),
     modalProcedure(decl::SelFeedingRation, SelFeedingRation),
     modalProcedure(decl::SelFeedingMaterialSupplier, SelFeedingMaterialSupplier),
     modalProcedure(decl::SelFeedingMaterial, SelFeedingMaterial),

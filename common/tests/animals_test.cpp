@@ -52,11 +52,8 @@ TEST_F(Animals, RegistrationNumberToPrint) {
     const char* pts;
     const char* printed;
   } animals[] = {
-      {1, "12345", "", "0000012345"},
-      {2, "ZA-77", "", "ZA-77     "},
-      {3, "", "678", "0000000678"},
-      {4, "", "", "          "},
-      {5, "123456789012", "", "1234567890"},  // more digits than fit: the text, cut
+      {1, "12345", "", "0000012345"}, {2, "ZA-77", "", "ZA-77     "},        {3, "", "678", "0000000678"},
+      {4, "", "", "          "},      {5, "123456789012", "", "1234567890"},  // more digits than fit: the text, cut
   };
   for (const auto& a : animals)
     animal(a.number, [&](auto& r) {
@@ -113,7 +110,7 @@ TEST_F(Animals, FinalClassAndUdderScoreOfTheLatestClassification) {
   trait("JSE", "20240203", "Udder");
   classification(1, 1, day(2022, 3, 1));
   classification(2, 1, day(2023, 3, 1));  // the latest
-  value(1, "20140206", 85);                // only in the earlier classification
+  value(1, "20140206", 85);               // only in the earlier classification
   value(2, "20140216", 88);
   value(1, "20140205", 80);
   classification(3, 2, day(2023, 1, 1));
@@ -144,11 +141,9 @@ TEST_F(Animals, NumberOfServicesUpToADate) {
     kvr::Date mating;
     std::uint16_t impregnation;
   } rows[] = {
-      {1, 2, day(2024, 3, 1), 1},
-      {2, 2, day(2024, 3, 10), 7},  // not a service
-      {3, 2, day(2024, 3, 20), 1},
-      {4, 2, 0, 0},                 // a heat without a mating
-      {5, 1, day(2023, 3, 1), 1},   // another lactation
+      {1, 2, day(2024, 3, 1), 1},  {2, 2, day(2024, 3, 10), 7},  // not a service
+      {3, 2, day(2024, 3, 20), 1}, {4, 2, 0, 0},                 // a heat without a mating
+      {5, 1, day(2023, 3, 1), 1},                                // another lactation
   };
   for (const auto& r : rows)
     put<kvr::db::ADREP02A>([&](auto& rec) {

@@ -74,7 +74,8 @@ TEST_F(Codes, AMissingSystemCodeIsFatalThroughTheErrorHandler) {
   EXPECT_EQ(halts[0].number, 1);
   ASSERT_EQ(shown().size(), 1u);
   EXPECT_EQ(shown()[0].title, "Fatal Data Access Error...");
-  EXPECT_EQ(shown()[0].text, "Table: GDSCDE99\nError: Record Not Found\nMessage: Unable to Read System Code Record (77)");
+  EXPECT_EQ(shown()[0].text,
+            "Table: GDSCDE99\nError: Record Not Found\nMessage: Unable to Read System Code Record (77)");
   auto row = logRow();
   EXPECT_EQ(row.MODULE, "GetExtSystemCodeData");
   EXPECT_EQ(row.POSITION, 1);

@@ -35,8 +35,8 @@ TEST_F(ErrorHandler, CodeZeroReturnsZeroWithoutRowOrMessage) {
 }
 
 TEST_F(ErrorHandler, WithoutHaltLogsTheRowShowsBothBoxesAndReturnsTheCode) {
-  const std::string procedure(50, 'P');   // longer than the 45 of the log
-  const std::string table(130, 'T');      // longer than the 128 of the log
+  const std::string procedure(50, 'P');  // longer than the 45 of the log
+  const std::string table(130, 'T');     // longer than the 128 of the log
   const std::string error = std::string(127, 'E') + "  x";
   const std::string message = std::string(140, 'M');
   EXPECT_EQ(GLOBALERRORHANDLER(*ctx, procedure, 7, 0, -999, table, error, message), -999);
@@ -60,8 +60,8 @@ TEST_F(ErrorHandler, WithoutHaltLogsTheRowShowsBothBoxesAndReturnsTheCode) {
   EXPECT_EQ(boxes[0].title, "Fatal Data Access Error...");
   EXPECT_EQ(boxes[0].icon, kvr::Icon::Exclamation);
   EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{"OK"});
-  EXPECT_EQ(boxes[0].text, "Table: " + std::string(128, 'T') + "\nError: " + std::string(127, 'E') +
-                               "\nMessage: " + message);
+  EXPECT_EQ(boxes[0].text,
+            "Table: " + std::string(128, 'T') + "\nError: " + std::string(127, 'E') + "\nMessage: " + message);
   EXPECT_EQ(boxes[1].title, "Program Error...");
   EXPECT_EQ(boxes[1].text,
             "Terminated the program First...\nTry again and if the problem persists\n\n"

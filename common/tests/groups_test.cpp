@@ -63,13 +63,12 @@ TEST_F(Groups, ProductionGroupAsOnADateAtTheBoundariesOfItsKey) {
     kvr::Date date;
     std::uint32_t group;
   } cases[] = {
-      {1, day(2024, 3, 9), 0},    // before the first change
-      {1, day(2024, 3, 10), 2},   // two changes that day: the later time decides
-      {1, day(2024, 3, 31), 2},   // the day before the next change
-      {1, day(2024, 4, 1), 3},    // a change dated on the day counts
-      {1, day(2030, 1, 1), 3},
-      {2, day(2024, 3, 9), 4},    // not another animal's group
-      {3, day(2024, 3, 9), 0},    // an animal without history
+      {1, day(2024, 3, 9), 0},                            // before the first change
+      {1, day(2024, 3, 10), 2},                           // two changes that day: the later time decides
+      {1, day(2024, 3, 31), 2},                           // the day before the next change
+      {1, day(2024, 4, 1), 3},                            // a change dated on the day counts
+      {1, day(2030, 1, 1), 3},  {2, day(2024, 3, 9), 4},  // not another animal's group
+      {3, day(2024, 3, 9), 0},                            // an animal without history
       {0, day(2024, 3, 9), 0},
   };
   for (const auto& c : cases)
@@ -112,14 +111,14 @@ TEST_F(Groups, MilkingTimeInTheSeasonOfTheDate) {
   } cases[] = {
       {1, day(2024, 1, 15), 2, timeFromHms(15, 30)},  // January is summer: SUM2NDMILK
       {1, day(2024, 7, 15), 1, timeFromHms(5, 0)},
-      {1, day(2024, 7, 15), 2, kNoMilkingTime},      // no time set for that milking
-      {1, day(2024, 3, 15), 2, kNoMilkingTime},      // not a season letter
-      {1, day(2024, 2, 15), 2, kNoMilkingTime},      // blank season letter
+      {1, day(2024, 7, 15), 2, kNoMilkingTime},  // no time set for that milking
+      {1, day(2024, 3, 15), 2, kNoMilkingTime},  // not a season letter
+      {1, day(2024, 2, 15), 2, kNoMilkingTime},  // blank season letter
       {1, day(2024, 1, 15), 0, kNoMilkingTime},
       {1, day(2024, 1, 15), 5, kNoMilkingTime},
       {0, day(2024, 1, 15), 2, kNoMilkingTime},
       {1, 0, 2, kNoMilkingTime},
-      {99, day(2024, 1, 15), 5, kNoMilkingTime},      // milking 5: the group is not read
+      {99, day(2024, 1, 15), 5, kNoMilkingTime},  // milking 5: the group is not read
   };
   for (const auto& c : cases)
     EXPECT_EQ(GetPGMilkTime(*ctx, c.group, c.date, c.milking), c.time) << c.group << " " << c.milking;

@@ -59,25 +59,47 @@ TEST_F(Growth, DailyGainSinceThePreviousWeighing) {
     kvr::Date date;
     int gain;
   } cases[] = {
-      {130, day(2024, 1, 21), 1000},
-      {110, day(2024, 1, 21), -1000},    // a loss
-      {115, day(2024, 1, 11), 1500},     // a weighing on the same date is not the previous one
-      {121, day(2024, 1, 14), 333},
-      {122, day(2024, 1, 14), 667},
+      {130, day(2024, 1, 21), 1000},    {110, day(2024, 1, 21), -1000},  // a loss
+      {115, day(2024, 1, 11), 1500},  // a weighing on the same date is not the previous one
+      {121, day(2024, 1, 14), 333},     {122, day(2024, 1, 14), 667},
       {90, day(2024, 1, 1), 0},          // no earlier weighing
       {60000, day(2024, 1, 12), 32767},  // does not fit a SHORT: kept at its largest
   };
-  for (const auto& c : cases) EXPECT_EQ(CALCADG(*ctx, 1, c.mass, c.date), c.gain) << c.mass << " " << kvr::isoDate(c.date);
+  for (const auto& c : cases)
+    EXPECT_EQ(CALCADG(*ctx, 1, c.mass, c.date), c.gain) << c.mass << " " << kvr::isoDate(c.date);
   EXPECT_EQ(CALCADG(*ctx, 2, 100, day(2024, 1, 21)), 0);
 }
 
 TEST_F(Growth, AverageDailyGainSinceBirth) {
   const kvr::Date born = day(2022, 1, 1);
-  animal(2, [&](auto& r) { r.GENDER = 12; r.BRTDATE = born; r.BRDCODE = "HST"; });
-  animal(3, [&](auto& r) { r.GENDER = 11; r.BRTDATE = born; r.BRDCODE = "HST"; });
-  animal(4, [&](auto& r) { r.GENDER = 11; r.BRTDATE = born; r.BRDCODE = "HST"; r.LACTNUMB = 2; });
-  animal(5, [&](auto& r) { r.GENDER = 11; r.BRTDATE = born; r.BRDCODE = "HST"; r.LACTNUMB = 1; });
-  animal(6, [&](auto& r) { r.GENDER = 11; r.BRTDATE = born; r.BRDCODE = "HST"; r.HRDNUMB = 2; });
+  animal(2, [&](auto& r) {
+    r.GENDER = 12;
+    r.BRTDATE = born;
+    r.BRDCODE = "HST";
+  });
+  animal(3, [&](auto& r) {
+    r.GENDER = 11;
+    r.BRTDATE = born;
+    r.BRDCODE = "HST";
+  });
+  animal(4, [&](auto& r) {
+    r.GENDER = 11;
+    r.BRTDATE = born;
+    r.BRDCODE = "HST";
+    r.LACTNUMB = 2;
+  });
+  animal(5, [&](auto& r) {
+    r.GENDER = 11;
+    r.BRTDATE = born;
+    r.BRDCODE = "HST";
+    r.LACTNUMB = 1;
+  });
+  animal(6, [&](auto& r) {
+    r.GENDER = 11;
+    r.BRTDATE = born;
+    r.BRDCODE = "HST";
+    r.HRDNUMB = 2;
+  });
   weigh(3, born, 35);
   calving(1, 4, born + 700, 1);
   calving(2, 4, born + 1100, 2);
@@ -93,9 +115,8 @@ TEST_F(Growth, AverageDailyGainSinceBirth) {
       {4, 2, 11, 435, born + 700, 571},   // on the first calving date: (435 - 35) * 1000 / 700
       {4, 2, 11, 435, born + 701, 0},     // after the first calving
       {5, 1, 11, 435, born + 852, 469},   // no calving record: 852 days
-      {5, 1, 11, 435, born + 853, 0},
-      {6, 0, 11, 300, born + 100, 0},     // no birth weighing and no average birth mass
-      {99, 0, 11, 300, born, 0},          // not after the birth date: nothing is read
+      {5, 1, 11, 435, born + 853, 0},    {6, 0, 11, 300, born + 100, 0},  // no birth weighing and no average birth mass
+      {99, 0, 11, 300, born, 0},                                          // not after the birth date: nothing is read
   };
   for (const auto& c : cases)
     EXPECT_EQ(CalcADA(*ctx, c.animal, c.lactation, c.gender, born, c.mass, c.date), c.gain)
@@ -152,9 +173,12 @@ TEST_F(Growth, FirstMassAndScoreOnOrAfterADate) {
     kvr::Date date;
     std::uint8_t days;
     kvr::Date taken;
-  } cases[] = {{day(2024, 1, 11), 0, day(2024, 1, 11)}, {day(2024, 1, 10), 0, 0},
-               {day(2024, 1, 10), 1, day(2024, 1, 11)}, {day(2024, 1, 12), 5, 0},
-               {day(2023, 4, 1), 255, 0}, {day(2023, 6, 1), 255, day(2024, 1, 11)}};
+  } cases[] = {{day(2024, 1, 11), 0, day(2024, 1, 11)},
+               {day(2024, 1, 10), 0, 0},
+               {day(2024, 1, 10), 1, day(2024, 1, 11)},
+               {day(2024, 1, 12), 5, 0},
+               {day(2023, 4, 1), 255, 0},
+               {day(2023, 6, 1), 255, day(2024, 1, 11)}};
   for (const auto& c : cases) {
     std::uint16_t mass = 9;
     kvr::Dec s = kvr::Dec(9);

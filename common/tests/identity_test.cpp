@@ -10,19 +10,13 @@ TEST(RegistrationNumbers, CheckDigitDoublingFromTheFirstDigit) {
     const char* number;
     int valid;
   } cases[] = {
-      {"123455", 1},        // 2 + 2 + 6 + 4 + 1 = 15: check digit 5
-      {"123450", 0},
-      {"1234569", 1},       // 2 + 2 + 6 + 4 + 1 + 6 = 21: check digit 9
-      {"1234566", 0},       // accepted by the Luhn test, not here
-      {"  123455  ", 1},    // left-justified first
-      {"0", 1},
-      {"5", 0},
-      {"12345678903", 0},   // eleven digits
-      {"12345A", 0},
-      {"1234.5", 0},
-      {"", 0},
-      {"   ", 0},
-      {"7992739875", 1},    // ten digits: the Luhn test (9 payload digits)
+      {"123455", 1},                                             // 2 + 2 + 6 + 4 + 1 = 15: check digit 5
+      {"123450", 0},     {"1234569", 1},                         // 2 + 2 + 6 + 4 + 1 + 6 = 21: check digit 9
+      {"1234566", 0},                                            // accepted by the Luhn test, not here
+      {"  123455  ", 1},                                         // left-justified first
+      {"0", 1},          {"5", 0},          {"12345678903", 0},  // eleven digits
+      {"12345A", 0},     {"1234.5", 0},     {"", 0},
+      {"   ", 0},        {"7992739875", 1},  // ten digits: the Luhn test (9 payload digits)
       {"7992739873", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(VALIDATEREGISTRATIONNUMBER(c.number), c.valid) << '"' << c.number << '"';
@@ -77,11 +71,10 @@ TEST_F(Identity, TheMarkValidOnTheBirthDate) {
     kvr::Date born;
     const char* tattoo;
   } cases[] = {
-      {"HST", day(2015, 12, 31), "OLD 150001"},  // the last day of the old mark
-      {"HST", day(2016, 1, 1), "NEW 160001"},    // the first day of the new one
-      {"HST", day(2009, 12, 31), "ID"},          // before any mark
-      {"JSE", day(2001, 1, 1), "JJ  010001"},
-      {"JSE", day(2001, 1, 2), "ID"},            // the mark ended the day before
+      {"HST", day(2015, 12, 31), "OLD 150001"},                                  // the last day of the old mark
+      {"HST", day(2016, 1, 1), "NEW 160001"},                                    // the first day of the new one
+      {"HST", day(2009, 12, 31), "ID"},                                          // before any mark
+      {"JSE", day(2001, 1, 1), "JJ  010001"},   {"JSE", day(2001, 1, 2), "ID"},  // the mark ended the day before
   };
   for (const auto& c : cases)
     EXPECT_EQ(BuildTattooNumber(*ctx, 1, "ID", "", "", "", "", c.breed, c.born, 1).view(), c.tattoo)
@@ -97,8 +90,7 @@ TEST_F(Identity, ReconTattooNumber) {
   EXPECT_EQ(ReconTattooNumber(*ctx, 1, "", "AB", "4", "9", "", "HST", born).raw(), "AB  040009");
   EXPECT_EQ(ReconTattooNumber(*ctx, 1, "", "AB", "2024", "", "55", "HST", born).raw(), "AB  240055");
   // No mark: the tattoo number as it was, cut to ten.
-  EXPECT_EQ(ReconTattooNumber(*ctx, 1, "T-0000012345", "", "", "", "", "HST", day(2014, 1, 1)).raw(),
-            "T-00000123");
+  EXPECT_EQ(ReconTattooNumber(*ctx, 1, "T-0000012345", "", "", "", "", "HST", day(2014, 1, 1)).raw(), "T-00000123");
 }
 
 TEST_F(Identity, ATattooWithoutItsHerdBreedIsFatal) {
@@ -117,8 +109,7 @@ TEST_F(Identity, HerdbookSectionOfAProgeny) {
     const char* code;
   } sections[] = {{51, "000"}, {52, "001"}, {53, "011"}, {54, "051"}, {55, "091"}, {56, "999"}};
   for (const auto& s : sections) systemCode(s.number, "HBSC", "000", s.code);
-  for (const auto& s : sections)
-    animal(s.number, [&](auto& r) { r.HBSECTION = s.number; });
+  for (const auto& s : sections) animal(s.number, [&](auto& r) { r.HBSECTION = s.number; });
   animal(60, [](auto& r) { r.HBSECTION = 0; });  // no section recorded
   struct Case {
     std::uint32_t dam;
@@ -136,10 +127,10 @@ TEST_F(Identity, HerdbookSectionOfAProgeny) {
       {55, "FLD", "XX", "Warning:- Biological Dam's Herdbook = Commercial Animal, Progeny's ="},
       {51, "SMG", "A", ""},
       {51, "SMG", "B", "Warning:- Biological Dam's Herdbook = Foundation (F0), Progeny's = Appendix - B"},
-      {51, "HST", "B", ""},   // section 000 has a rule only in the SMG group
+      {51, "HST", "B", ""},  // section 000 has a rule only in the SMG group
       {55, "BDE", "COM", ""},
       {55, "SMS", "A", "Warning:- Biological Dam's Herdbook = Commercial Animal, Progeny's = Appendix - A"},
-      {55, "NGU", "A", ""},   // a breed outside the groups
+      {55, "NGU", "A", ""},  // a breed outside the groups
       {60, "HST", "051", ""},
       {0, "HST", "051", ""},
       {99, "HST", "051", "Unable to Read Biological Dam's Master Animal record"},
@@ -203,14 +194,19 @@ TEST_F(Identity, TreatmentGroups) {
     const char* group;
     int result;
   } cases[] = {
-      {1, "021", -4}, {3, "021", -7}, {4, "021", -5}, {2, "021", 1},  {2, "091", -1}, {5, "091", 1},
-      {5, "050", -2}, {2, "011", -3}, {1, "012", -6}, {1, "011", 1},  {2, "031", -8}, {3, "032", 1},
-      {1, "041", -4}, {4, "042", 1},  {2, "052", -6}, {3, "060", 1},  {5, "000", 1},  {99, "999", 1},
+      {1, "021", -4}, {3, "021", -7}, {4, "021", -5}, {2, "021", 1}, {2, "091", -1}, {5, "091", 1},
+      {5, "050", -2}, {2, "011", -3}, {1, "012", -6}, {1, "011", 1}, {2, "031", -8}, {3, "032", 1},
+      {1, "041", -4}, {4, "042", 1},  {2, "052", -6}, {3, "060", 1}, {5, "000", 1},  {99, "999", 1},
   };
   const char* messages[] = {"",
-                            "Only for Male Animals",   "Only for Female Animals", "Only for Heifers",
-                            "Only for Cows",           "Only for Open Animals",   "Only for Pregnant Animals",
-                            "Only for Lactating Cows", "Only for Dry Cows"};
+                            "Only for Male Animals",
+                            "Only for Female Animals",
+                            "Only for Heifers",
+                            "Only for Cows",
+                            "Only for Open Animals",
+                            "Only for Pregnant Animals",
+                            "Only for Lactating Cows",
+                            "Only for Dry Cows"};
   for (const auto& c : cases) {
     std::string message = "old";
     EXPECT_EQ(CheckTreatmentGroup(*ctx, c.animal, c.group, message), c.result) << c.animal << " " << c.group;
@@ -226,7 +222,7 @@ TEST_F(Identity, DaysInMilkWindow) {
     const char* breed;
     std::uint16_t days;
     int result;
-  } cases[] = {{"HST", 5, 0}, {"HST", 6, 1}, {"HST", 305, 1}, {"HST", 306, 0},
+  } cases[] = {{"HST", 5, 0}, {"HST", 6, 1},   {"HST", 305, 1}, {"HST", 306, 0},
                {"JSE", 0, 1}, {"JSE", 306, 0}, {"AYR", 100, 0}};
   for (const auto& c : cases) EXPECT_EQ(CheckDaysInMilkOMR(*ctx, 1, c.breed, c.days), c.result) << c.breed << c.days;
   EXPECT_TRUE(shown().empty());

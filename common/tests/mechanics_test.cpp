@@ -171,10 +171,18 @@ TEST_F(Mechanics, ARangeReadsExactlyTheRecordsOfItsFixedKeyValues) {
     return n;
   };
   const std::vector<RangeCase> cases = {
-      {"one component", [&] { codes.clearBuffer(); return numbers(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "GENC")); },
+      {"one component",
+       [&] {
+         codes.clearBuffer();
+         return numbers(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "GENC"));
+       },
        {1, 2, 3}},
       {"two components",
-       [&] { codes.clearBuffer(); return numbers(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "GENC", "HST")); }, {3}},
+       [&] {
+         codes.clearBuffer();
+         return numbers(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "GENC", "HST"));
+       },
+       {3}},
       {"a field's own type",
        [&] {
          codes.clearBuffer();
@@ -184,10 +192,18 @@ TEST_F(Mechanics, ARangeReadsExactlyTheRecordsOfItsFixedKeyValues) {
        },
        {4, 5}},
       {"a whole number", [&] { return numbers(range<GDATA02A>(*ctx, GDATA02A::SCNUMBERK, 5)); }, {5}},
-      {"no such value", [&] { codes.clearBuffer(); return numbers(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "XXXX")); },
+      {"no such value",
+       [&] {
+         codes.clearBuffer();
+         return numbers(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "XXXX"));
+       },
        {}},
       {"a value too long for its field",
-       [&] { codes.clearBuffer(); return numbers(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "GENCX")); }, {}},
+       [&] {
+         codes.clearBuffer();
+         return numbers(range(codes, GDATA02A::CATEGORYBREEDSYSCODEK, "GENCX"));
+       },
+       {}},
       {"starting at the buffer's other components",
        [&] {
          codes.clearBuffer();

@@ -18,7 +18,9 @@ namespace {
 
 const kvr::Date kCalved = kvr::dateFromYmd(2024, 1, 1);
 
-Dec kg(const char* text) { return *Dec::parse(text); }
+Dec kg(const char* text) {
+  return *Dec::parse(text);
+}
 
 // A curve of days 0..n with the recorded milk of the given days, lines drawn.
 DayYieldCurve curveOf(std::uint16_t n, const std::map<int, const char*>& recorded) {
@@ -42,7 +44,9 @@ struct LineCase {
   std::vector<std::string> milk;  // days 0..n
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DayYieldLines : public ::testing::TestWithParam<LineCase> {};
 
@@ -56,30 +60,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Slope 0.50 from day 3 to day 13, back-filled to day 0, the tail
         // falling from day 13 itself (its 25.00 is replaced).
-        LineCase{"BackFillLineAndTail", 16, {{3, "20.0"}, {13, "25.0"}},
+        LineCase{"BackFillLineAndTail",
+                 16,
+                 {{3, "20.0"}, {13, "25.0"}},
                  {"18.50", "19.00", "19.50", "20.00", "20.50", "21.00", "21.50", "22.00", "22.50", "23.00", "23.50",
                   "24.00", "24.50", "24.50", "24.00", "23.50", "23.00"}},
         // First recorded day 1: no back-fill; the slope of 1.00 falls as the
         // tail from day 5 on.
-        LineCase{"NoBackFillFromDayOne", 7, {{1, "10.0"}, {5, "14.0"}},
+        LineCase{"NoBackFillFromDayOne",
+                 7,
+                 {{1, "10.0"}, {5, "14.0"}},
                  {"0.00", "10.00", "11.00", "12.00", "13.00", "13.00", "12.00", "11.00"}},
         // Days 3 and 4 only: no back-fill, no forward fill, tail from day 4.
-        LineCase{"GapOfOne", 6, {{3, "20.0"}, {4, "21.0"}},
-                 {"0.00", "0.00", "0.00", "20.00", "20.00", "19.00", "18.00"}},
+        LineCase{
+            "GapOfOne", 6, {{3, "20.0"}, {4, "21.0"}}, {"0.00", "0.00", "0.00", "20.00", "20.00", "19.00", "18.00"}},
         // A recorded 0 kg between two others is filled by their line.
-        LineCase{"ZeroDayFilledLikeAGap", 4, {{1, "10.0"}, {2, "0.0"}, {3, "12.0"}},
+        LineCase{"ZeroDayFilledLikeAGap",
+                 4,
+                 {{1, "10.0"}, {2, "0.0"}, {3, "12.0"}},
                  {"0.00", "10.00", "11.00", "11.00", "10.00"}},
         // A falling tail stores 0 once it goes below 0, and the days after stay 0.
-        LineCase{"TailStopsAtZero", 6, {{1, "3.0"}, {4, "0.6"}},
-                 {"0.00", "3.00", "2.20", "1.40", "0.00", "0.00", "0.00"}},
+        LineCase{
+            "TailStopsAtZero", 6, {{1, "3.0"}, {4, "0.6"}}, {"0.00", "3.00", "2.20", "1.40", "0.00", "0.00", "0.00"}},
         // So does a back-fill that would go below 0.
-        LineCase{"BackFillStopsAtZero", 5, {{3, "1.0"}, {5, "3.0"}},
-                 {"0.00", "0.00", "0.00", "1.00", "2.00", "3.00"}},
+        LineCase{"BackFillStopsAtZero", 5, {{3, "1.0"}, {5, "3.0"}}, {"0.00", "0.00", "0.00", "1.00", "2.00", "3.00"}},
         // One recorded day: only that day has milk, no tail.
         LineCase{"SingleDay", 4, {{2, "15.0"}}, {"0.00", "0.00", "15.00", "0.00", "0.00"}},
         // A flat last segment leaves the days after it at 0.
-        LineCase{"FlatLastSegment", 5, {{1, "10.0"}, {3, "10.0"}},
-                 {"0.00", "10.00", "10.00", "10.00", "0.00", "0.00"}}),
+        LineCase{
+            "FlatLastSegment", 5, {{1, "10.0"}, {3, "10.0"}}, {"0.00", "10.00", "10.00", "10.00", "0.00", "0.00"}}),
     [](const ::testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
 
 TEST(DayYieldCurve, AddsMilkingsOfOneDateAndKeepsDayZeroOutOfTheFirstDay) {
@@ -109,8 +118,8 @@ TEST(DayYieldCurve, EachTestDayHoldsFromTheDayAfterThePreviousOne) {
   c.build(kCalved, 45);
   for (int d = 0; d <= 45; ++d) c.addRecorded(kCalved + d, kg("20.0"));
   c.drawLines();
-  c.applyComponents({{kCalved + 10, kg("4.00"), kg("3.20"), kg("4.80")},
-                     {kCalved + 40, kg("3.60"), kg("3.00"), kg("0.00")}});
+  c.applyComponents(
+      {{kCalved + 10, kg("4.00"), kg("3.20"), kg("4.80")}, {kCalved + 40, kg("3.60"), kg("3.00"), kg("0.00")}});
   struct Expect {
     int day;
     const char* bfatp;
@@ -164,7 +173,7 @@ TEST_F(DayYieldTables, BuildsFromTheDailyYieldsAndTestDays) {
   yield(kCalved, 2, kvr::timeFromHms(6, 0), 1, "10.0");
   yield(kCalved, 2, kvr::timeFromHms(16, 0), 2, "11.0");
   yield(kCalved, 4, kvr::timeFromHms(6, 0), 1, "23.0");
-  yield(kCalved, 9, kvr::timeFromHms(6, 0), 1, "30.0");      // after day N = 6
+  yield(kCalved, 9, kvr::timeFromHms(6, 0), 1, "30.0");       // after day N = 6
   yield(kCalved - 400, 2, kvr::timeFromHms(6, 0), 1, "5.0");  // the lactation before
   put<kvr::db::ADPRD04A>([&](kvr::db::ADPRD04A::Record& r) {
     r.ANIMNUMB = 7;

@@ -33,13 +33,13 @@ struct Member {
 };
 
 const std::vector<Member> kFamily = {
-    {100, 10, 20, 1}, {10, 1, 2, 2},    {20, 3, 4, 1},    {1, 51, 0, 2},    {2, 52, 0, 1},   {3, 53, 0, 2},
-    {4, 54, 0, 1},    {51, 0, 0, 2},    {52, 0, 0, 2},    {53, 0, 0, 2},    {54, 0, 0, 2},   {200, 99, 100, 2},
-    {201, 99, 100, 1}, {300, 200, 0, 2}, {301, 99, 201, 2}, {110, 10, 20, 2}, {111, 98, 20, 2}, {112, 98, 20, 1},
-    {120, 10, 97, 2}, {121, 10, 97, 1}, {130, 1, 96, 2},   {131, 95, 2, 2},  {132, 3, 94, 2}, {133, 93, 4, 2},
-    {134, 1, 96, 1},  {160, 1, 96, 3},  {140, 130, 0, 2}, {141, 92, 134, 2}, {142, 131, 0, 2}, {143, 132, 0, 2},
-    {144, 133, 0, 2}, {150, 120, 0, 2}, {151, 91, 121, 2}, {152, 111, 0, 2}, {153, 90, 112, 2}, {999, 0, 0, 2},
-    {600, 0, 0, 1},   {601, 0, 600, 2}, {602, 601, 0, 2}, {610, 0, 600, 1},
+    {100, 10, 20, 1},  {10, 1, 2, 2},    {20, 3, 4, 1},     {1, 51, 0, 2},     {2, 52, 0, 1},     {3, 53, 0, 2},
+    {4, 54, 0, 1},     {51, 0, 0, 2},    {52, 0, 0, 2},     {53, 0, 0, 2},     {54, 0, 0, 2},     {200, 99, 100, 2},
+    {201, 99, 100, 1}, {300, 200, 0, 2}, {301, 99, 201, 2}, {110, 10, 20, 2},  {111, 98, 20, 2},  {112, 98, 20, 1},
+    {120, 10, 97, 2},  {121, 10, 97, 1}, {130, 1, 96, 2},   {131, 95, 2, 2},   {132, 3, 94, 2},   {133, 93, 4, 2},
+    {134, 1, 96, 1},   {160, 1, 96, 3},  {140, 130, 0, 2},  {141, 92, 134, 2}, {142, 131, 0, 2},  {143, 132, 0, 2},
+    {144, 133, 0, 2},  {150, 120, 0, 2}, {151, 91, 121, 2}, {152, 111, 0, 2},  {153, 90, 112, 2}, {999, 0, 0, 2},
+    {600, 0, 0, 1},    {601, 0, 600, 2}, {602, 601, 0, 2},  {610, 0, 600, 1},
 };
 
 class Inbreeding : public kvr::common::testing::CommonTest {
@@ -124,17 +124,25 @@ TEST(InbreedingMessage, OneLineForEachBit) {
     std::uint32_t bit;
     const char* text;
   };
-  for (const Line& l : {Line{0x2, "Paternal Sire of N"}, Line{0x4, "Paternal Sires-Sire of N"},
-                        Line{0x8, "Paternal Dams-Sire of N"}, Line{0x10, "Maternal Sire of N"},
-                        Line{0x20, "Maternal Sires-Sire of N"}, Line{0x40, "Maternal Dams-Sire of N"},
-                        Line{0x100, "Grandson of N"}, Line{0x200, "Brother of N"},
-                        Line{0x400, "Half-Brother of N (Dam)"}, Line{0x800, "Half-Brother of N (Sire)"},
-                        Line{0x1000, "Uncle of N (Paternal Sire)"}, Line{0x2000, "Uncle of N (Paternal Dam)"},
-                        Line{0x4000, "Uncle of N (Maternal Sire)"}, Line{0x8000, "Uncle of N (Maternal Dam)"},
+  for (const Line& l : {Line{0x2, "Paternal Sire of N"},
+                        Line{0x4, "Paternal Sires-Sire of N"},
+                        Line{0x8, "Paternal Dams-Sire of N"},
+                        Line{0x10, "Maternal Sire of N"},
+                        Line{0x20, "Maternal Sires-Sire of N"},
+                        Line{0x40, "Maternal Dams-Sire of N"},
+                        Line{0x100, "Grandson of N"},
+                        Line{0x200, "Brother of N"},
+                        Line{0x400, "Half-Brother of N (Dam)"},
+                        Line{0x800, "Half-Brother of N (Sire)"},
+                        Line{0x1000, "Uncle of N (Paternal Sire)"},
+                        Line{0x2000, "Uncle of N (Paternal Dam)"},
+                        Line{0x4000, "Uncle of N (Maternal Sire)"},
+                        Line{0x8000, "Uncle of N (Maternal Dam)"},
                         Line{0x10000, "1st Cousin of N (Paternal Sire)"},
                         Line{0x20000, "1st Cousin of N (Paternal Dam)"},
                         Line{0x40000, "1st Cousin of N (Maternal Sire)"},
-                        Line{0x80000, "1st Cousin of N (Maternal Dam)"}, Line{0x100000, "2nd Cousin of N (Sire)"},
+                        Line{0x80000, "1st Cousin of N (Maternal Dam)"},
+                        Line{0x100000, "2nd Cousin of N (Sire)"},
                         Line{0x200000, "2nd Cousin of N (Dam)"}}) {
     EXPECT_EQ(kvr::common::BUILDINBREEDINGMESSAGE(l.bit, "N"), l.text);
   }

@@ -24,7 +24,9 @@ namespace db = kvr::db;
 
 namespace {
 
-Dec dec(const char* text) { return *Dec::parse(text); }
+Dec dec(const char* text) {
+  return *Dec::parse(text);
+}
 
 const kvr::Date kCalved = kvr::dateFromYmd(2024, 1, 1);
 
@@ -227,16 +229,15 @@ TEST_F(MilkPosting, PostsAWholeLactation) {
   EXPECT_EQ(l.EFFRATIO, dec("7.8"));
   EXPECT_EQ(l.AVGTEMPERATURE, dec("38.4"));  // five of six counted
   EXPECT_EQ(l.AVGMILKSPEED, dec("2.20"));
-  EXPECT_EQ(l.AVGPEAKFLOW, dec("3.3"));      // 3.25
-  EXPECT_EQ(l.AVGCONDUCTIVE, dec("5.1"));    // 5.05
-  EXPECT_EQ(l.AVGDURATION, "0725");          // 445 seconds
+  EXPECT_EQ(l.AVGPEAKFLOW, dec("3.3"));    // 3.25
+  EXPECT_EQ(l.AVGCONDUCTIVE, dec("5.1"));  // 5.05
+  EXPECT_EQ(l.AVGDURATION, "0725");        // 445 seconds
   EXPECT_EQ(l.USERNAME, "TESTER");
   EXPECT_EQ(l.USERDATE, now);
   EXPECT_EQ(l.USERTIME, kvr::timeFromHms(10, 0));
 
   // Variance 10 %: 20.0 -> 24.0 rose beyond 2.0; 24.0 -> 22.0 within 2.4.
-  EXPECT_EQ(postedFlags(1),
-            (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 0}, {1, 2}, {1, 2}, {1, 0}, {1, 0}}));
+  EXPECT_EQ(postedFlags(1), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 0}, {1, 2}, {1, 2}, {1, 0}, {1, 0}}));
   EXPECT_EQ(postedFlags(2), (std::vector<std::pair<int, int>>{{0, 0}}));
   EXPECT_TRUE(shown().empty());
   EXPECT_TRUE(halts.empty());
@@ -280,7 +281,9 @@ struct VarianceCase {
   int variance;
 };
 
-void PrintTo(const VarianceCase& c, std::ostream* os) { *os << "20.0 to " << c.next; }
+void PrintTo(const VarianceCase& c, std::ostream* os) {
+  *os << "20.0 to " << c.next;
+}
 
 class MilkPostingVariance : public MilkPosting, public ::testing::WithParamInterface<VarianceCase> {};
 
@@ -315,7 +318,9 @@ struct QuestionCase {
   std::uint8_t highProducerAfter;
 };
 
-void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QuestionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MilkPostingQuestions : public MilkPosting, public ::testing::WithParamInterface<QuestionCase> {};
 
@@ -351,24 +356,23 @@ TEST_P(MilkPostingQuestions, AskAndWarnAsTheFiguresSay) {
   EXPECT_EQ(highProducer(1), c.highProducerAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MilkPostingQuestions,
-    ::testing::Values(
-        // Yes marks her; the high producers' dry-off limit (25 kg) applies at once.
-        QuestionCase{"YesThenDryOff", 2, 0, 14, 1, 0, {kAsk, kDryOff}, 1},
-        QuestionCase{"NoThenProjectedDryDate", 2, 0, 14, 2, 0, {kAsk, kProjected}, 0},
-        // A first lactation is compared with its own limit (5000).
-        QuestionCase{"FirstLactationNotAsked", 1, 0, 14, 1, 0, {kProjected}, 0},
-        QuestionCase{"AlreadyMarkedNotAsked", 2, 1, 0, 1, 0, {kDryOff}, 1},
-        // The last measurement (day 10) against the projected dry date.
-        QuestionCase{"MeasuredThreeDaysAfter", 1, 0, 7, 1, 0, {kProjected}, 0},
-        QuestionCase{"MeasuredFiveDaysBefore", 1, 0, 15, 1, 0, {kProjected}, 0},
-        QuestionCase{"MeasuredSevenDaysBefore", 1, 0, 17, 1, 0, {kProjected}, 0},
-        QuestionCase{"MeasuredEightDaysBefore", 1, 0, 18, 1, 0, {}, 0},
-        QuestionCase{"MeasuredTenDaysBefore", 1, 0, 20, 1, 0, {}, 0},
-        QuestionCase{"NoProjectedDryDate", 1, 0, 0, 1, 0, {}, 0},
-        QuestionCase{"SilentShowsNothing", 2, 0, 14, 1, 1, {}, 0}),
-    [](const ::testing::TestParamInfo<QuestionCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MilkPostingQuestions,
+                         ::testing::Values(
+                             // Yes marks her; the high producers' dry-off limit (25 kg) applies at once.
+                             QuestionCase{"YesThenDryOff", 2, 0, 14, 1, 0, {kAsk, kDryOff}, 1},
+                             QuestionCase{"NoThenProjectedDryDate", 2, 0, 14, 2, 0, {kAsk, kProjected}, 0},
+                             // A first lactation is compared with its own limit (5000).
+                             QuestionCase{"FirstLactationNotAsked", 1, 0, 14, 1, 0, {kProjected}, 0},
+                             QuestionCase{"AlreadyMarkedNotAsked", 2, 1, 0, 1, 0, {kDryOff}, 1},
+                             // The last measurement (day 10) against the projected dry date.
+                             QuestionCase{"MeasuredThreeDaysAfter", 1, 0, 7, 1, 0, {kProjected}, 0},
+                             QuestionCase{"MeasuredFiveDaysBefore", 1, 0, 15, 1, 0, {kProjected}, 0},
+                             QuestionCase{"MeasuredSevenDaysBefore", 1, 0, 17, 1, 0, {kProjected}, 0},
+                             QuestionCase{"MeasuredEightDaysBefore", 1, 0, 18, 1, 0, {}, 0},
+                             QuestionCase{"MeasuredTenDaysBefore", 1, 0, 20, 1, 0, {}, 0},
+                             QuestionCase{"NoProjectedDryDate", 1, 0, 0, 1, 0, {}, 0},
+                             QuestionCase{"SilentShowsNothing", 2, 0, 14, 1, 1, {}, 0}),
+                         [](const ::testing::TestParamInfo<QuestionCase>& i) { return std::string(i.param.name); });
 
 TEST_F(MilkPosting, Calc305DayYield) {
   struct Case {

@@ -17,7 +17,9 @@ namespace syn = kvr::common::synopsis;
 
 namespace {
 
-Dec dec(const char* text) { return *Dec::parse(text); }
+Dec dec(const char* text) {
+  return *Dec::parse(text);
+}
 
 // A text of character codes.
 std::string codes(std::initializer_list<int> c) {
@@ -70,9 +72,9 @@ TEST(SynopsisCodes, WeeklyAverages) {
     const char* average;
     int milk, component;
   };
-  for (const Case& c : {Case{"20.0", 'H', 232}, Case{"1.0", 34, 42}, Case{"0.0", ' ', ' '}, Case{"-1.0", ' ', ' '},
-                        Case{"22.3", 77, 255}, Case{"22.4", 77, 255}, Case{"111.7", 255, 255},
-                        Case{"150.0", 255, 255}}) {
+  for (const Case& c :
+       {Case{"20.0", 'H', 232}, Case{"1.0", 34, 42}, Case{"0.0", ' ', ' '}, Case{"-1.0", ' ', ' '},
+        Case{"22.3", 77, 255}, Case{"22.4", 77, 255}, Case{"111.7", 255, 255}, Case{"150.0", 255, 255}}) {
     SCOPED_TRACE(c.average);
     EXPECT_EQ(syn::weeklyMilkCode(dec(c.average)), c.milk);
     EXPECT_EQ(syn::weeklyComponentCode(dec(c.average)), c.component);
@@ -245,9 +247,8 @@ TEST_F(Synopsis, TheProductionSynopsisGivesTheSameStrings) {
   kvr::common::BuildGraphSynopsis(*ctx, 5, calved, "ID5");
 
   std::string s[10];
-  kvr::common::BuildProductionSynopsis(*ctx, 5, calved, 20, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8],
-                                       s[9]);
-  const char* fields[10] = {"WKLYIELDS",   "WKLBFAT", "WKLPROT",    "WKLLACT",    "CTDBFATPERC",
+  kvr::common::BuildProductionSynopsis(*ctx, 5, calved, 20, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9]);
+  const char* fields[10] = {"WKLYIELDS",   "WKLBFAT",     "WKLPROT", "WKLLACT",    "CTDBFATPERC",
                             "CTDPROTPERC", "CTDLACTPERC", "CTDUREA", "CTDSOMCELL", "CTDDAYS"};
   for (int i = 0; i < 10; ++i) {
     if (std::string(fields[i]) == "CTDSOMCELL") continue;
@@ -258,15 +259,14 @@ TEST_F(Synopsis, TheProductionSynopsisGivesTheSameStrings) {
   EXPECT_EQ(s[8], codes({130, 0, 0}));
 
   // No days: no weeks, the test days still coded.
-  kvr::common::BuildProductionSynopsis(*ctx, 5, calved, 0, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8],
-                                       s[9]);
+  kvr::common::BuildProductionSynopsis(*ctx, 5, calved, 0, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9]);
   EXPECT_EQ(s[0], "");
   EXPECT_EQ(s[3], "");
   EXPECT_EQ(s[9], codes({9, 18, 0}));
 
   // Another lactation without test days: empty test-day strings.
-  kvr::common::BuildProductionSynopsis(*ctx, 5, calved - 400, 20, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7],
-                                       s[8], s[9]);
+  kvr::common::BuildProductionSynopsis(*ctx, 5, calved - 400, 20, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8],
+                                       s[9]);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(s[i], "") << i;
 }
 

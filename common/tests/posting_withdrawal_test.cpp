@@ -19,7 +19,9 @@ using kvr::Time;
 
 namespace {
 
-Time at(int h, int m = 0) { return kvr::timeFromHms(h, m); }
+Time at(int h, int m = 0) {
+  return kvr::timeFromHms(h, m);
+}
 
 // The flags of a day as the milkings (or quarters) that are set: "12", "".
 std::string set(const std::array<std::uint8_t, 4>& f) {
@@ -88,9 +90,8 @@ class Withdrawal : public kvr::common::testing::CommonTest {
       r.FUPTYPE = "N";
     });
   }
-  void treatment(std::uint32_t number, std::uint32_t incidentNumber, kvr::Date date, Time time,
-                 std::uint16_t length, const char* category, const char* region = "U",
-                 std::uint16_t location = 0) {
+  void treatment(std::uint32_t number, std::uint32_t incidentNumber, kvr::Date date, Time time, std::uint16_t length,
+                 const char* category, const char* region = "U", std::uint16_t location = 0) {
     put<db::ADMED01B>([&](db::ADMED01B::Record& r) {
       r.TRTNUMB = number;
       r.AILNUMB = incidentNumber;
@@ -139,7 +140,9 @@ struct FirstDay {
   const char* withheld;
 };
 
-void PrintTo(const FirstDay& c, std::ostream* os) { *os << "outcome " << c.number; }
+void PrintTo(const FirstDay& c, std::ostream* os) {
+  *os << "outcome " << c.number;
+}
 
 class WithdrawalFirstDay : public Withdrawal, public ::testing::WithParamInterface<FirstDay> {};
 
@@ -163,37 +166,27 @@ TEST_P(WithdrawalFirstDay, WithholdsTheMilkingsThatFollowTheTreatment) {
   EXPECT_TRUE(shown().empty());
 }
 
-const Time T1 = at(1), T2 = at(2), T3 = at(3), T4 = at(4), T5 = at(5), T6 = at(6), T7 = at(7), T8 = at(8),
-           T9 = at(9), T10 = at(10), T11 = at(11);
+const Time T1 = at(1), T2 = at(2), T3 = at(3), T4 = at(4), T5 = at(5), T6 = at(6), T7 = at(7), T8 = at(8), T9 = at(9),
+           T10 = at(10), T11 = at(11);
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, WithdrawalFirstDay,
     ::testing::Values(
         // Morning treatments.
-        FirstDay{14, 1, {at(15)}, T8, 0, "1"},
-        FirstDay{15, 2, {at(15), T6}, T5, -1, "2"},
-        FirstDay{16, 2, {at(15), T6}, T8, 0, "12"},
-        FirstDay{17, 3, {at(14), T4, T8}, T3, -1, "23"},
-        FirstDay{18, 3, {at(14), T4, T8}, T6, -1, "3"},
-        FirstDay{19, 3, {at(14), T4, T8}, T9, 0, "123"},
-        FirstDay{20, 3, {at(13), at(20), T6}, T5, -1, "3"},
-        FirstDay{21, 3, {at(13), at(20), T6}, T7, 0, "123"},
-        FirstDay{22, 4, {at(14), T2, T6, T10}, T1, -1, "234"},
-        FirstDay{23, 4, {at(14), T2, T6, T10}, T4, -1, "34"},
-        FirstDay{24, 4, {at(14), T2, T6, T10}, T8, -1, "4"},
-        FirstDay{25, 4, {at(14), T2, T6, T10}, T11, 0, "1234"},
-        FirstDay{26, 4, {at(13), at(18), T4, T8}, T3, -1, "34"},
-        FirstDay{27, 4, {at(13), at(18), T4, T8}, T6, -1, "4"},
+        FirstDay{14, 1, {at(15)}, T8, 0, "1"}, FirstDay{15, 2, {at(15), T6}, T5, -1, "2"},
+        FirstDay{16, 2, {at(15), T6}, T8, 0, "12"}, FirstDay{17, 3, {at(14), T4, T8}, T3, -1, "23"},
+        FirstDay{18, 3, {at(14), T4, T8}, T6, -1, "3"}, FirstDay{19, 3, {at(14), T4, T8}, T9, 0, "123"},
+        FirstDay{20, 3, {at(13), at(20), T6}, T5, -1, "3"}, FirstDay{21, 3, {at(13), at(20), T6}, T7, 0, "123"},
+        FirstDay{22, 4, {at(14), T2, T6, T10}, T1, -1, "234"}, FirstDay{23, 4, {at(14), T2, T6, T10}, T4, -1, "34"},
+        FirstDay{24, 4, {at(14), T2, T6, T10}, T8, -1, "4"}, FirstDay{25, 4, {at(14), T2, T6, T10}, T11, 0, "1234"},
+        FirstDay{26, 4, {at(13), at(18), T4, T8}, T3, -1, "34"}, FirstDay{27, 4, {at(13), at(18), T4, T8}, T6, -1, "4"},
         FirstDay{28, 4, {at(13), at(18), T4, T8}, T9, 0, "1234"},
         FirstDay{29, 4, {at(13), at(17), at(21), T5}, T4, -1, "4"},
         FirstDay{30, 4, {at(13), at(17), at(21), T5}, T7, 0, "1234"},
         // Afternoon treatments.
-        FirstDay{31, 1, {at(15)}, at(13), 0, "1"},
-        FirstDay{32, 2, {at(15), T5}, at(14), 0, "12"},
-        FirstDay{33, 2, {at(15), T5}, at(16), 0, "2"},
-        FirstDay{34, 3, {at(13), at(18), T5}, at(12, 30), 0, "123"},
-        FirstDay{35, 3, {at(13), at(18), T5}, at(17), 0, "23"},
-        FirstDay{36, 3, {at(13), at(18), T5}, at(19), 0, "3"},
+        FirstDay{31, 1, {at(15)}, at(13), 0, "1"}, FirstDay{32, 2, {at(15), T5}, at(14), 0, "12"},
+        FirstDay{33, 2, {at(15), T5}, at(16), 0, "2"}, FirstDay{34, 3, {at(13), at(18), T5}, at(12, 30), 0, "123"},
+        FirstDay{35, 3, {at(13), at(18), T5}, at(17), 0, "23"}, FirstDay{36, 3, {at(13), at(18), T5}, at(19), 0, "3"},
         FirstDay{37, 3, {at(15), T4, T8}, at(16), 0, "23"},
         FirstDay{38, 4, {at(13), at(17), at(21), T5}, at(12), 0, "1234"},
         FirstDay{39, 4, {at(13), at(17), at(21), T5}, at(16), 0, "234"},
@@ -212,12 +205,14 @@ struct DayByDay {
   const char* category;
   std::uint16_t length;
   Time treatedAt;
-  int incidentDay;            // incident date - TD
+  int incidentDay;  // incident date - TD
   std::uint16_t incidentLactation;
   std::vector<std::pair<int, const char*>> days;  // (D - TD, milkings withheld)
 };
 
-void PrintTo(const DayByDay& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DayByDay& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WithdrawalDays : public Withdrawal, public ::testing::WithParamInterface<DayByDay> {};
 
@@ -242,21 +237,47 @@ INSTANTIATE_TEST_SUITE_P(
         // 2 days from 10:00: the 06:00 milking of TD - 1 takes place before it;
         // the 16:00 milking of TD + 2 after the end.
         DayByDay{"TwoDays", 2, {at(16), T6}, "D", 2, T10, 0, 2, {{-1, ""}, {0, "12"}, {1, "12"}, {2, ""}}},
-        DayByDay{"FourMilkingsFromTen", 2, {at(15), T5}, "M", 4, T10, 0, 2,
-                 {{-1, ""}, {0, "12"}, {1, "12"}, {2, ""}}},
-        DayByDay{"FourMilkingsFromFour", 2, {at(15), T5}, "M", 4, T4, 0, 2,
+        DayByDay{"FourMilkingsFromTen", 2, {at(15), T5}, "M", 4, T10, 0, 2, {{-1, ""}, {0, "12"}, {1, "12"}, {2, ""}}},
+        DayByDay{"FourMilkingsFromFour",
+                 2,
+                 {at(15), T5},
+                 "M",
+                 4,
+                 T4,
+                 0,
+                 2,
                  {{-2, ""}, {-1, "2"}, {0, "12"}, {1, "1"}, {2, ""}}},
-        DayByDay{"OnceADayAfterTheMilking", 1, {at(15)}, "M", 3, at(18), 0, 2,
+        DayByDay{"OnceADayAfterTheMilking",
+                 1,
+                 {at(15)},
+                 "M",
+                 3,
+                 at(18),
+                 0,
+                 2,
                  {{0, ""}, {1, "1"}, {2, "1"}, {3, "1"}, {4, ""}}},
-        DayByDay{"OneMilkingOfThree", 3, {at(13), at(18), T5}, "M", 1, at(12, 30), 0, 2,
-                 {{-1, ""}, {0, "1"}, {1, ""}}},
+        DayByDay{"OneMilkingOfThree", 3, {at(13), at(18), T5}, "M", 1, at(12, 30), 0, 2, {{-1, ""}, {0, "1"}, {1, ""}}},
         // A morning treatment and no morning milking: the day's afternoon
         // milkings are the first to follow it.
-        DayByDay{"MorningTreatmentNoMorningMilking", 2, {at(13), at(20)}, "M", 3, T8, 0, 2,
+        DayByDay{"MorningTreatmentNoMorningMilking",
+                 2,
+                 {at(13), at(20)},
+                 "M",
+                 3,
+                 T8,
+                 0,
+                 2,
                  {{-1, ""}, {0, "12"}, {1, "1"}, {2, ""}}},
         // Every afternoon milking before the treatment: the next day's first
         // milking is the first to follow it, not one before it.
-        DayByDay{"AfternoonMilkingsBeforeTheTreatment", 2, {at(12, 30), at(14)}, "M", 1, at(15), 0, 2,
+        DayByDay{"AfternoonMilkingsBeforeTheTreatment",
+                 2,
+                 {at(12, 30), at(14)},
+                 "M",
+                 1,
+                 at(15),
+                 0,
+                 2,
                  {{0, ""}, {1, "1"}, {2, ""}}},
         // Once a day in the morning: laid on the schedule like any other.
         DayByDay{"OnceADayInTheMorning", 1, {T6}, "M", 2, T4, 0, 2, {{-2, ""}, {-1, "1"}, {0, "1"}, {1, ""}}},
@@ -308,13 +329,15 @@ TEST_F(Withdrawal, TreatmentsAreMergedWithTheColostrumPeriod) {
 
 struct QuarterCase {
   const char* name;
-  std::uint32_t activity;                     // 1: mastitis, 2: other
-  std::vector<std::uint16_t> locations;       // one treatment per location, region "Q"
+  std::uint32_t activity;                            // 1: mastitis, 2: other
+  std::vector<std::uint16_t> locations;              // one treatment per location, region "Q"
   std::vector<std::array<const char*, 5>> mastitis;  // (day offset, RF, RH, LF, LH)
   const char* quarters;
 };
 
-void PrintTo(const QuarterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QuarterCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WithdrawalQuarters : public Withdrawal, public ::testing::WithParamInterface<QuarterCase> {};
 
@@ -334,17 +357,16 @@ TEST_P(WithdrawalQuarters, WithholdsTheQuartersOfTheTreatments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WithdrawalQuarters,
-    ::testing::Values(
-        QuarterCase{"Location008", 2, {28}, {}, "23"},
-        QuarterCase{"Location015", 2, {35}, {}, "1234"},
-        QuarterCase{"UnlistedLocation", 2, {40}, {}, "1234"},
-        QuarterCase{"NoLocation", 2, {0}, {}, "1234"},
-        // A mastitis incident: the quarters with mastitis on or after the
-        // treatment date, before the location.
-        QuarterCase{"MastitisQuarters", 1, {21}, {{"-2", "H", "M", "H", "H"}, {"0", "M", "H", "H", "M"}}, "14"},
-        QuarterCase{"MastitisWithoutQuarterUsesTheLocation", 1, {23}, {{"1", "H", "H", "H", "H"}}, "3"},
-        // Two treatments reaching the day: the quarters of both.
-        QuarterCase{"TwoTreatments", 2, {21, 23}, {}, "13"}),
+    ::testing::Values(QuarterCase{"Location008", 2, {28}, {}, "23"}, QuarterCase{"Location015", 2, {35}, {}, "1234"},
+                      QuarterCase{"UnlistedLocation", 2, {40}, {}, "1234"},
+                      QuarterCase{"NoLocation", 2, {0}, {}, "1234"},
+                      // A mastitis incident: the quarters with mastitis on or after the
+                      // treatment date, before the location.
+                      QuarterCase{
+                          "MastitisQuarters", 1, {21}, {{"-2", "H", "M", "H", "H"}, {"0", "M", "H", "H", "M"}}, "14"},
+                      QuarterCase{"MastitisWithoutQuarterUsesTheLocation", 1, {23}, {{"1", "H", "H", "H", "H"}}, "3"},
+                      // Two treatments reaching the day: the quarters of both.
+                      QuarterCase{"TwoTreatments", 2, {21, 23}, {}, "13"}),
     [](const ::testing::TestParamInfo<QuarterCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Withdrawal, NoQuartersWhenNothingIsWithheld) {

@@ -23,9 +23,9 @@ TEST_F(CommonTest, EscalationPerWholeMonth) {
       {now - 61, rate12, Dec::fromRaw(102010, 2)},  // two months: +10.00, then +10.10
       {now - 30, rate12, Dec::fromRaw(100000, 2)},  // no whole month yet
       {now - 31, rate12, Dec::fromRaw(101000, 2)},
-      {now - 365, Dec(), Dec::fromRaw(100000, 2)},  // rate 0
-      {now + 40, rate12, Dec::fromRaw(100000, 2)},  // a date after today escalates nothing
-      {0, rate12, Dec::fromRaw(100000, 2)},         // no date
+      {now - 365, Dec(), Dec::fromRaw(100000, 2)},                // rate 0
+      {now + 40, rate12, Dec::fromRaw(100000, 2)},                // a date after today escalates nothing
+      {0, rate12, Dec::fromRaw(100000, 2)},                       // no date
       {now - 92, Dec::fromRaw(750, 2), Dec::fromRaw(101887, 2)},  // 6.25, 6.29, 6.33
   };
   for (const auto& c : cases) {
@@ -88,9 +88,9 @@ TEST_F(Prices, RationPricesOfADateAreWrittenOncePerRation) {
   const kvr::Date d = day(2024, 5, 20);
   EXPECT_TRUE(CalcRationPrices(*ctx, d));
   using Row = std::tuple<std::uint32_t, kvr::Date, Dec>;
-  EXPECT_EQ(priceRows(), (std::vector<Row>{{10, d, Dec::fromRaw(72000, 2)},    // 1200 x 60 %; material 2 has no cost yet
-                                           {11, d, Dec::fromRaw(62222, 2)},    // 400.00 + 222.22, rounded once
-                                           {12, d, Dec::fromRaw(0, 2)}}));     // no components
+  EXPECT_EQ(priceRows(), (std::vector<Row>{{10, d, Dec::fromRaw(72000, 2)},  // 1200 x 60 %; material 2 has no cost yet
+                                           {11, d, Dec::fromRaw(62222, 2)},  // 400.00 + 222.22, rounded once
+                                           {12, d, Dec::fromRaw(0, 2)}}));   // no components
   cost(1, day(2024, 5, 1), 150000);
   EXPECT_TRUE(CalcRationPrices(*ctx, d));  // replaces, does not add
   EXPECT_TRUE(CalcRationPrices(*ctx, day(2024, 2, 1)));

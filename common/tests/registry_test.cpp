@@ -14,8 +14,8 @@ class Registry : public CommonTest {
   void SetUp() override {
     CommonTest::SetUp();
     breed("000");
-    for (const char* c : {"000", "005", "017", "024", "032", "035", "049", "060", "817", "818", "819", "902", "907",
-                          "908"})
+    for (const char* c :
+         {"000", "005", "017", "024", "032", "035", "049", "060", "817", "818", "819", "902", "907", "908"})
       systemCode(static_cast<std::uint16_t>(1000 + std::stoi(c)), "LTRC", "000", c);
   }
   std::uint16_t ltrc(int code) { return static_cast<std::uint16_t>(1000 + code); }
@@ -33,10 +33,10 @@ TEST_F(Registry, TerminationReasonEncoding) {
     std::uint16_t days;
     const char* registry;
   } cases[] = {
-      {0, 300, "00"},          {ltrc(0), 300, "00"},   {ltrc(5), 300, "05"},   {ltrc(17), 300, "17"},
-      {ltrc(24), 300, "24"},   {ltrc(32), 300, "32"},  {ltrc(49), 300, "49"},  {ltrc(35), 300, "??"},
-      {ltrc(907), 300, "05"},  {ltrc(902), 300, "08"}, {ltrc(60), 300, "60"},  {ltrc(908), 300, "60"},
-      {ltrc(817), 239, "02"},  {ltrc(818), 240, "11"}, {ltrc(819), 270, "11"}, {ltrc(817), 271, "01"},
+      {0, 300, "00"},         {ltrc(0), 300, "00"},   {ltrc(5), 300, "05"},   {ltrc(17), 300, "17"},
+      {ltrc(24), 300, "24"},  {ltrc(32), 300, "32"},  {ltrc(49), 300, "49"},  {ltrc(35), 300, "??"},
+      {ltrc(907), 300, "05"}, {ltrc(902), 300, "08"}, {ltrc(60), 300, "60"},  {ltrc(908), 300, "60"},
+      {ltrc(817), 239, "02"}, {ltrc(818), 240, "11"}, {ltrc(819), 270, "11"}, {ltrc(817), 271, "01"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(EncodeRegisAuthorityLTRC(*ctx, c.number, c.days).raw(), c.registry) << c.number << " " << c.days;
@@ -107,7 +107,7 @@ TEST_F(Registry, ColourByBreed) {
     const char* breed;
     std::uint16_t colour;
     const char* registry;
-  } cases[] = {{"JSE", black, "14"}, {"JSE", red, "13"}, {"HST", black, "4 "}, {"FLD", none, "12"},
+  } cases[] = {{"JSE", black, "14"}, {"JSE", red, "13"},   {"HST", black, "4 "}, {"FLD", none, "12"},
                {"HST", red, "1 "},   {"AYR", black, "1 "}, {"HST", 0, "1 "}};
   for (const auto& c : cases)
     EXPECT_EQ(EncodeRegisAuthorityCOLC(*ctx, c.breed, c.colour).raw(), c.registry) << c.breed << " " << c.colour;

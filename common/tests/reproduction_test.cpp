@@ -19,16 +19,17 @@ class Reproduction : public CommonTest {
     systemCode(11, "GENC", "000", "001");
     systemCode(12, "GENC", "000", "002");
     systemCode(13, "GENC", "000", "003");
-    for (int i = 1; i <= 4; ++i) systemCode(static_cast<std::uint16_t>(20 + i), "OESC", "000", ("00" + std::to_string(i)).c_str());
+    for (int i = 1; i <= 4; ++i)
+      systemCode(static_cast<std::uint16_t>(20 + i), "OESC", "000", ("00" + std::to_string(i)).c_str());
   }
   struct Row {
     std::uint32_t number = 0;
     std::uint16_t lactation = 2;
-    int heatDaysAgo = 0;     // 0: no heat date
+    int heatDaysAgo = 0;  // 0: no heat date
     std::uint16_t heatCode = 21;
     int matingDaysAgo = -1;  // -1: no mating
     std::uint32_t sire = 0;
-    int pdDaysAgo = -1;      // -1: not diagnosed
+    int pdDaysAgo = -1;  // -1: not diagnosed
     std::uint8_t positive = 0, recheck = 0;
     std::uint16_t services = 0;
     std::uint32_t embryo = 0;
@@ -78,10 +79,21 @@ TEST_F(Reproduction, LactationStatus) {
     r.LASTCALFDATE = now - 30;
     r.PROJDRYDATE = now + 200;
   });
-  animal(3, [&](auto& r) { r.GENDER = 11; r.LACTNUMB = 2; });
+  animal(3, [&](auto& r) {
+    r.GENDER = 11;
+    r.LACTNUMB = 2;
+  });
   animal(4, [&](auto& r) { r.GENDER = 11; });
-  animal(5, [&](auto& r) { r.GENDER = 12; r.LACTSTATUS = 1; r.LASTCALFDATE = now - 5; });
-  animal(6, [&](auto& r) { r.GENDER = 13; r.LACTSTATUS = 1; r.LASTCALFDATE = now - 5; });
+  animal(5, [&](auto& r) {
+    r.GENDER = 12;
+    r.LACTSTATUS = 1;
+    r.LASTCALFDATE = now - 5;
+  });
+  animal(6, [&](auto& r) {
+    r.GENDER = 13;
+    r.LACTSTATUS = 1;
+    r.LASTCALFDATE = now - 5;
+  });
   struct Case {
     std::uint32_t animal;
     const char* status;
@@ -143,18 +155,10 @@ TEST_F(Reproduction, PregnancyStatus) {
     int sinceHeat, toCalving, heats, services, matingDaysAgo;
     std::uint32_t sire;
   } cases[] = {
-      {1, "P", 150, 100, 0, 2, 150, 77},
-      {2, "P", 0, 0, 0, 0, -1, 0},
-      {3, "O", 0, 0, 0, 0, -1, 0},
-      {4, "C", 0, 0, 3, 0, -1, 0},
-      {5, "R", 50, 0, 0, 2, 50, 71},
-      {6, "C", 0, 0, 1, 1, 50, 71},
-      {7, "C", 0, 0, 1, 1, 30, 72},
-      {8, "O", 0, 0, 0, 1, 30, 72},
-      {9, "M", 25, 0, 0, 2, 24, 73},
-      {10, "R", 30, 0, 0, 1, 30, 72},
-      {11, "M", 30, 0, 0, 1, 30, 72},
-      {12, "", 0, 0, 0, 0, -1, 0},
+      {1, "P", 150, 100, 0, 2, 150, 77}, {2, "P", 0, 0, 0, 0, -1, 0},    {3, "O", 0, 0, 0, 0, -1, 0},
+      {4, "C", 0, 0, 3, 0, -1, 0},       {5, "R", 50, 0, 0, 2, 50, 71},  {6, "C", 0, 0, 1, 1, 50, 71},
+      {7, "C", 0, 0, 1, 1, 30, 72},      {8, "O", 0, 0, 0, 1, 30, 72},   {9, "M", 25, 0, 0, 2, 24, 73},
+      {10, "R", 30, 0, 0, 1, 30, 72},    {11, "M", 30, 0, 0, 1, 30, 72}, {12, "", 0, 0, 0, 0, -1, 0},
   };
   for (const auto& c : cases) {
     std::uint16_t sinceHeat = 9, heats = 9, services = 9;

@@ -64,12 +64,12 @@ TEST(TagParsers, AllflexRecords) {
       {kRecord + "\r\n", true, "999123456789012"},
       {"5678\r\n" + kRecord + "\r\n", true, "999123456789012"},  // a fragment of an earlier scan first
       {"LR;999;123456789012\r\n", true, "999123456789012"},
-      {"LX;999;123456789012\r\n", false, ""},                     // another record type
-      {kRecord, false, ""},                                      // no carriage return
-      {"LA;;1234567890123\r\n", true, "1234567890123"},          // an empty first part
-      {"LA;9A9;123456789012\r\n", false, ""},                    // a letter in the first part
-      {"LA;999;12345678901B\r\n", false, ""},                    // a letter in the second part
-      {"LA;999;\r\n            ", false, ""},                    // no second part
+      {"LX;999;123456789012\r\n", false, ""},            // another record type
+      {kRecord, false, ""},                              // no carriage return
+      {"LA;;1234567890123\r\n", true, "1234567890123"},  // an empty first part
+      {"LA;9A9;123456789012\r\n", false, ""},            // a letter in the first part
+      {"LA;999;12345678901B\r\n", false, ""},            // a letter in the second part
+      {"LA;999;\r\n            ", false, ""},            // no second part
       {"\x07\x1b\xff garbage \x01\x02 text\r\n", false, ""},
       {"", false, ""},
   };
@@ -97,9 +97,9 @@ TEST(TagParsers, TruTestAcceptsDigitsAndRecords) {
       {"982000123456789\r\n", true, "982000123456789"},  // 17 bytes
       {kRecord + "\r\n", true, "999123456789012"},
       {"12\r\n982000123456789\r\n", true, "982000123456789"},
-      {"982000123456789", false, ""},                      // no carriage return
+      {"982000123456789", false, ""},  // no carriage return
       {"98200012345678X\r\n", false, ""},
-      {"\r\n0123456789012", false, ""},                    // nothing before the carriage return is no tag
+      {"\r\n0123456789012", false, ""},  // nothing before the carriage return is no tag
       {"####garbage####\r\n", false, ""},
   };
   for (const auto& c : cases) {
@@ -205,8 +205,7 @@ TEST_F(TagReaders, TheWindowOpensTheMappedPortOnceAndWaitsForAScan) {
   ensureQtApp();
   parameters(";");
   setSerialDevice(2, "/dev/ttyTEST2");
-  auto recorded = std::make_unique<RecordedPort>(
-      std::deque<std::string>{"", "98200012", "3456789\r\n"}, false);
+  auto recorded = std::make_unique<RecordedPort>(std::deque<std::string>{"", "98200012", "3456789\r\n"}, false);
   RecordedPort* port = recorded.get();
   setLowFrequencyPort(std::move(recorded));
   std::string tag = "old";

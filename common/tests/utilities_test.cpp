@@ -20,14 +20,14 @@ TEST_F(Utilities, CalcPeriodRoundsWholeHoursAcrossMidnightAndDays) {
     kvr::Time toTime;
     std::uint32_t hours;
   } cases[] = {
-      {d, timeFromHms(10, 0), d, timeFromHms(9, 0), 0},             // earlier time on the same day
-      {d, timeFromHms(10, 0), d + 2, timeFromHms(9, 59, 30), 48},   // 47.99 hours
-      {d, timeFromHms(10, 0), d, timeFromHms(10, 29), 0},           // 29 minutes
-      {d, timeFromHms(10, 0), d, timeFromHms(10, 30), 1},           // 30 minutes: half upward
-      {d, timeFromHms(23, 0), d + 1, timeFromHms(1, 0), 2},         // across midnight
-      {d, timeFromHms(23, 30), d + 1, timeFromHms(0, 10), 1},       // 40 minutes across midnight
-      {d, timeFromHms(22, 0), d + 1, timeFromHms(16, 0), 18},       // the 18-hour limit callers use
-      {d, timeFromHms(10, 0), d - 1, timeFromHms(11, 0), 0},        // to date before from date
+      {d, timeFromHms(10, 0), d, timeFromHms(9, 0), 0},            // earlier time on the same day
+      {d, timeFromHms(10, 0), d + 2, timeFromHms(9, 59, 30), 48},  // 47.99 hours
+      {d, timeFromHms(10, 0), d, timeFromHms(10, 29), 0},          // 29 minutes
+      {d, timeFromHms(10, 0), d, timeFromHms(10, 30), 1},          // 30 minutes: half upward
+      {d, timeFromHms(23, 0), d + 1, timeFromHms(1, 0), 2},        // across midnight
+      {d, timeFromHms(23, 30), d + 1, timeFromHms(0, 10), 1},      // 40 minutes across midnight
+      {d, timeFromHms(22, 0), d + 1, timeFromHms(16, 0), 18},      // the 18-hour limit callers use
+      {d, timeFromHms(10, 0), d - 1, timeFromHms(11, 0), 0},       // to date before from date
       {dateFromYmd(2021, 1, 1), timeFromHms(0, 0), dateFromYmd(2024, 1, 1), timeFromHms(0, 0), 26280},
       {d, timeFromHms(8, 0), d, timeFromHms(8, 0), 0},
   };
@@ -45,18 +45,12 @@ TEST_F(Utilities, CalcAnimalsAge) {
     std::optional<std::uint8_t> decimals;
     const char* age;
   } cases[] = {
-      {1, b1, a1, {}, "4:02  "},
-      {1, b2, a2, {}, "4:00  "},  // five days short of the birthday: 11.83 months round to a year
-      {1, a1, a1, {}, "0:00  "},
-      {0, b2, a2, {}, "48    "},  // 1456 days
-      {0, b2, a2, 0, "48    "},
-      {0, b2, a2, 1, "47.8  "},
-      {0, b2, a2, 2, "47.84 "},
-      {0, b2, a2, 3, "      "},
-      {0, a1, b1, {}, "      "},  // born after the as-at date
-      {1, a1, b1, {}, "      "},
-      {0, a1, b1, 2, "      "},
-      {1, 0, a1, {}, "      "},
+      {1, b1, a1, {}, "4:02  "}, {1, b2, a2, {}, "4:00  "},  // five days short of the birthday: 11.83 months round to a
+                                                             // year
+      {1, a1, a1, {}, "0:00  "}, {0, b2, a2, {}, "48    "},  // 1456 days
+      {0, b2, a2, 0, "48    "},  {0, b2, a2, 1, "47.8  "},  {0, b2, a2, 2, "47.84 "},
+      {0, b2, a2, 3, "      "},  {0, a1, b1, {}, "      "},  // born after the as-at date
+      {1, a1, b1, {}, "      "}, {0, a1, b1, 2, "      "},  {1, 0, a1, {}, "      "},
   };
   for (const auto& c : cases)
     EXPECT_EQ(CALCANIMALSAGE(c.flag, c.birth, c.asAt, c.decimals).raw(), c.age)
@@ -69,8 +63,8 @@ TEST_F(Utilities, DateTexts) {
   struct Case {
     const char* text;
     int format;
-  } cases[] = {{"2024/05/20", 2}, {"20/05/2024", 1}, {"  20/05/2024 ", 1}, {"20-05-2024", 0}, {"2024/5/20", 0},
-               {"", 0}};
+  } cases[] = {{"2024/05/20", 2}, {"20/05/2024", 1}, {"  20/05/2024 ", 1},
+               {"20-05-2024", 0}, {"2024/5/20", 0},  {"", 0}};
   for (const auto& c : cases) EXPECT_EQ(GETDATEFORMAT(c.text), c.format) << c.text;
 }
 
@@ -108,9 +102,9 @@ TEST_F(Utilities, CharacterClassChecks) {
     const char* text;
     int result;
   } cases[] = {
-      {CHECKNUMERICSTR, "12.5", 1},  {CHECKNUMERICSTR, "12 5", 0},     {CHECKNUMERICSTR, " 125", 0},
-      {CHECKNUMERICSTR, "", 1},      {CHECKNUMERICSTR, "125   ", 1},   {CHECKALPHAUPPER, "AB C", 1},
-      {CHECKALPHAUPPER, "ABc", 0},   {CHECKALPHALOWER, "ab c", 1},     {CHECKALPHALOWER, "aB", 0},
+      {CHECKNUMERICSTR, "12.5", 1},   {CHECKNUMERICSTR, "12 5", 0},   {CHECKNUMERICSTR, " 125", 0},
+      {CHECKNUMERICSTR, "", 1},       {CHECKNUMERICSTR, "125   ", 1}, {CHECKALPHAUPPER, "AB C", 1},
+      {CHECKALPHAUPPER, "ABc", 0},    {CHECKALPHALOWER, "ab c", 1},   {CHECKALPHALOWER, "aB", 0},
       {CHECKALPHACHARACTER, "Ab", 1}, {CHECKALPHACHARACTER, "A1", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(c.check(c.text), c.result) << c.text;

@@ -39,15 +39,21 @@ std::string_view ltrimView(std::string_view s) {
 }
 
 // The column upper-cased, with its trailing blanks removed.
-std::string clippedUpper(std::string_view s) { return upper(rtrimView(s)); }
+std::string clippedUpper(std::string_view s) {
+  return upper(rtrimView(s));
+}
 // The column upper-cased, with its leading and trailing blanks removed.
-std::string trimmedUpper(std::string_view s) { return upper(ltrimView(rtrimView(s))); }
+std::string trimmedUpper(std::string_view s) {
+  return upper(ltrimView(rtrimView(s)));
+}
 
 bool containsUpper(std::string_view column, std::string_view word) {
   return upper(column).find(word) != std::string::npos;
 }
 
-bool blankName(const std::string& name) { return rtrimView(name).empty(); }
+bool blankName(const std::string& name) {
+  return rtrimView(name).empty();
+}
 
 // Reads the first line of a comma-separated table's file as texts only,
 // whatever the number of its columns, into a record of the table: texts cut
@@ -133,12 +139,15 @@ bool checkHeading(kvr::Context& ctx, const std::string& fullName, Test isHeading
   if (blankName(fullName)) return true;
   auto& table = ctx.access<T>();
   switch (readFirstLine(table, fullName, nullptr)) {
-    case FirstLine::NotOpened: return false;
-    case FirstLine::None: return true;
+    case FirstLine::NotOpened:
+      return false;
+    case FirstLine::None:
+      return true;
     case FirstLine::Read:
       if (isHeading(table.rec)) return true;
       break;
-    case FirstLine::Unreadable: break;
+    case FirstLine::Unreadable:
+      break;
   }
   ctx.errors().messageBox(caption, text, kvr::Icon::Exclamation, {std::string(kvr::button::Ok)}, 1);
   return false;
@@ -201,8 +210,7 @@ bool CheckDairyExpressTestDayFile(kvr::Context& ctx, const std::string& fullName
       [](const db::IMPTSTDX::Record& r) {
         return trimmedUpper(r.BFATPI.view()) == "FAT PI" && trimmedUpper(r.BFATPERC.view()) == "FAT %";
       },
-      "Warning", "The Selected file:", ltrimView(rtrimView(fullName)),
-      " is Not a Dairy Express Test-Day Results File");
+      "Warning", "The Selected file:", ltrimView(rtrimView(fullName)), " is Not a Dairy Express Test-Day Results File");
 }
 
 bool CheckQuarterSampleResultsFile(kvr::Context& ctx, const std::string& fullName) {
@@ -210,7 +218,8 @@ bool CheckQuarterSampleResultsFile(kvr::Context& ctx, const std::string& fullNam
   auto& table = ctx.access<db::IMPONDQS>();
   std::string problem;
   switch (readFirstLine(table, fullName, &problem)) {
-    case FirstLine::NotOpened: return false;
+    case FirstLine::NotOpened:
+      return false;
     case FirstLine::None:
       problem = "Record Not Available";
       [[fallthrough]];
@@ -218,7 +227,8 @@ bool CheckQuarterSampleResultsFile(kvr::Context& ctx, const std::string& fullNam
       ctx.errors().messageBox("Warning...", "Unable to Read 1st Import File Record?\n\n" + problem,
                               kvr::Icon::Exclamation, {std::string(kvr::button::Ok)}, 1);
       return false;
-    case FirstLine::Read: break;
+    case FirstLine::Read:
+      break;
   }
   const auto& r = table.rec;
   if (clippedUpper(r.COWNO.view()) == "COW NO" && clippedUpper(r.SCC.view()) == "SCC" &&
@@ -276,18 +286,26 @@ bool CheckGallagherMassFile(kvr::Context& ctx, const std::string& fullName) {
       "Warning", "The Selected CSV File is not a Gallagher Scale Mass Import File");
 }
 
-bool IsBirthResultsHeadingLine(const db::IMPBIRTH::Record& r) { return containsUpper(r.BATCHNO.view(), "BATCH"); }
+bool IsBirthResultsHeadingLine(const db::IMPBIRTH::Record& r) {
+  return containsUpper(r.BATCHNO.view(), "BATCH");
+}
 
-bool IsCancellationHeadingLine(const db::IMPCANCL::Record& r) { return containsUpper(r.CAN_DATE.view(), "CANCEL"); }
+bool IsCancellationHeadingLine(const db::IMPCANCL::Record& r) {
+  return containsUpper(r.CAN_DATE.view(), "CANCEL");
+}
 
 bool IsQuarterSampleHeadingLine(const db::IMPONDQS::Record& r) {
   return clippedUpper(r.COWNO.view()) == "COW NO" || clippedUpper(r.SCC.view()) == "SCC" ||
          clippedUpper(r.BACTERIOLOGY.view()) == "BACTERIOLOGY";
 }
 
-bool IsPackoHeadingLine(const db::IMPPACKO::Record& r) { return r.ANIMNUMB.view() == "Cow #"; }
+bool IsPackoHeadingLine(const db::IMPPACKO::Record& r) {
+  return r.ANIMNUMB.view() == "Cow #";
+}
 
-bool IsSemexHeadingLine(const db::IMPSRSMX::Record& r) { return containsUpper(r.SIRE1NAME.view(), "MATE1N"); }
+bool IsSemexHeadingLine(const db::IMPSRSMX::Record& r) {
+  return containsUpper(r.SIRE1NAME.view(), "MATE1N");
+}
 
 ImportLines readImportLines(kvr::FileManager& table, bool headingRow, const std::function<bool(int line)>& onRecord) {
   ImportLines result;

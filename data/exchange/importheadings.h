@@ -97,9 +97,9 @@ bool IsSemexHeadingLine(const kvr::db::IMPSRSMX::Record& r);
 // `headingRow` the first line is the file's heading row (checked before): it
 // is passed over, whether or not the table's columns can hold it.
 struct ImportLines {
-  std::size_t read = 0;                // lines read and handed to onRecord
-  std::vector<std::string> badLines;   // lines that could not be read
-  bool stopped = false;                // onRecord answered false
+  std::size_t read = 0;               // lines read and handed to onRecord
+  std::vector<std::string> badLines;  // lines that could not be read
+  bool stopped = false;               // onRecord answered false
 };
 ImportLines readImportLines(kvr::FileManager& table, bool headingRow, const std::function<bool(int line)>& onRecord);
 

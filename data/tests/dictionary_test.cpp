@@ -13,16 +13,21 @@ namespace {
 
 std::uint32_t storedSize(const kvr::FieldDef& f) {
   switch (f.type) {
-    case FieldType::Byte: return 1u * f.elements;
+    case FieldType::Byte:
+      return 1u * f.elements;
     case FieldType::Short:
-    case FieldType::UShort: return 2u * f.elements;
+    case FieldType::UShort:
+      return 2u * f.elements;
     case FieldType::Long:
     case FieldType::ULong:
     case FieldType::SReal:
     case FieldType::Date:
-    case FieldType::Time: return 4u * f.elements;
-    case FieldType::Real: return 8u * f.elements;
-    default: return 1u * f.length * f.elements;
+    case FieldType::Time:
+      return 4u * f.elements;
+    case FieldType::Real:
+      return 8u * f.elements;
+    default:
+      return 1u * f.length * f.elements;
   }
 }
 

@@ -136,8 +136,8 @@ class Installation : public ::testing::Test {
       if (p.tryFetch(rule.key) != Level::Benign) {
         std::string name = p.base().fields[rule.relatedField].name;
         fill(p, {{name, value}}, true, true, depth + 1);
-        EXPECT_EQ(p.insert(), Level::Benign) << "adding " << rule.table << " " << name << "=" << value << " for "
-                                             << b.label << ": " << p.errorText();
+        EXPECT_EQ(p.insert(), Level::Benign)
+            << "adding " << rule.table << " " << name << "=" << value << " for " << b.label << ": " << p.errorText();
       }
       fm.restore(keep);
     }
@@ -214,12 +214,11 @@ class Installation : public ::testing::Test {
            ". Linking field(s) have been restricted from change and have been reset to original values.";
   }
 
-
   std::filesystem::path root;
   std::shared_ptr<kvr::RecordingPresenter> recorder;
   std::unique_ptr<kvr::Context> ctx;
   std::unique_ptr<kvr::Context> reader_;  // reads what was committed
-  std::set<std::string> opened_;           // tables opened with their relations
+  std::set<std::string> opened_;          // tables opened with their relations
   int made_ = 0;
 };
 

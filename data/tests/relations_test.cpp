@@ -24,15 +24,18 @@ struct Count {
 };
 
 Rec cow(int numb, int herd = 1, Values more = {}) {
-  Values v = {{"ANIMNUMB", std::to_string(numb)}, {"HRDNUMB", std::to_string(herd)},
-              {"IDENNUMB", "ZA" + std::to_string(numb)}};
+  Values v = {
+      {"ANIMNUMB", std::to_string(numb)}, {"HRDNUMB", std::to_string(herd)}, {"IDENNUMB", "ZA" + std::to_string(numb)}};
   v.insert(v.end(), more.begin(), more.end());
   return {"ADATA01A", v};
 }
 Rec code(int numb, const char* category = "TSTC") {
   return {"GDATA02A",
-          {{"SCNUMBER", std::to_string(numb)}, {"CATEGORY", category}, {"BRDCODE", "000"},
-           {"SYSCODE", std::to_string(numb % 1000)}, {"SCDESCRIP", "Code " + std::to_string(numb)}}};
+          {{"SCNUMBER", std::to_string(numb)},
+           {"CATEGORY", category},
+           {"BRDCODE", "000"},
+           {"SYSCODE", std::to_string(numb % 1000)},
+           {"SCDESCRIP", "Code " + std::to_string(numb)}}};
 }
 
 // Deleting `where` of `table` through its relation manager: refused naming
@@ -137,35 +140,77 @@ TEST_F(Relations, DeletingAnAnimal) {
   const Rec calving = {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "1"}}};
   const DeleteCase cases[] = {
       {"only semen availability records: deleted with the animal",
-       {cow(1), cow(2), {"ADCSS02A", {{"ANIMNUMB", "1"}, {"AGTNUMB", "1"}}},
-        {"ADCSS02A", {{"ANIMNUMB", "1"}, {"AGTNUMB", "2"}}}, {"ADCSS02A", {{"ANIMNUMB", "2"}, {"AGTNUMB", "1"}}}},
-       "ADATA01A", {{"ANIMNUMB", "1"}}, nullptr,
+       {cow(1),
+        cow(2),
+        {"ADCSS02A", {{"ANIMNUMB", "1"}, {"AGTNUMB", "1"}}},
+        {"ADCSS02A", {{"ANIMNUMB", "1"}, {"AGTNUMB", "2"}}},
+        {"ADCSS02A", {{"ANIMNUMB", "2"}, {"AGTNUMB", "1"}}}},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       nullptr,
        {{"ADCSS02A", {{"ANIMNUMB", "1"}}, 0}, {"ADCSS02A", {{"ANIMNUMB", "2"}}, 1}, {"ADATA01A", {}, 1}}},
-      {"a pedigree record", {cow(1), pedigree}, "ADATA01A", {{"ANIMNUMB", "1"}}, "ADATA01B",
+      {"a pedigree record",
+       {cow(1), pedigree},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       "ADATA01B",
        {{"ADATA01B", {{"ANIMNUMB", "1"}}, 1}}},
       {"semen availability and a pedigree record: nothing is deleted",
-       {cow(1), {"ADCSS02A", {{"ANIMNUMB", "1"}, {"AGTNUMB", "1"}}}, pedigree}, "ADATA01A", {{"ANIMNUMB", "1"}},
-       "ADATA01B", {{"ADCSS02A", {{"ANIMNUMB", "1"}}, 1}}},
-      {"a pedigree record and a calving: the first relation in the list is named", {cow(1), pedigree, calving},
-       "ADATA01A", {{"ANIMNUMB", "1"}}, "ADATA01B", {}},
-      {"an attention-list entry before the calving", {cow(1), calving, {"ADATT01A", {{"ANIMNUMB", "1"}}}}, "ADATA01A",
-       {{"ANIMNUMB", "1"}}, "ADATT01A", {}},
-      {"a calving as dam", {cow(1), calving}, "ADATA01A", {{"ANIMNUMB", "1"}}, "ADREP01A",
+       {cow(1), {"ADCSS02A", {{"ANIMNUMB", "1"}, {"AGTNUMB", "1"}}}, pedigree},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       "ADATA01B",
+       {{"ADCSS02A", {{"ANIMNUMB", "1"}}, 1}}},
+      {"a pedigree record and a calving: the first relation in the list is named",
+       {cow(1), pedigree, calving},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       "ADATA01B",
+       {}},
+      {"an attention-list entry before the calving",
+       {cow(1), calving, {"ADATT01A", {{"ANIMNUMB", "1"}}}},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       "ADATT01A",
+       {}},
+      {"a calving as dam",
+       {cow(1), calving},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       "ADREP01A",
        {{"ADREP01A", {{"ANIMNUMB", "1"}}, 1}}},
-      {"a flushing as donor dam", {cow(1), cow(2), {"ADREP04A", {{"FLUSHNUMB", "1"}, {"BDAMNUMB", "1"}, {"SIRENUMB1", "2"}}}},
-       "ADATA01A", {{"ANIMNUMB", "1"}}, "ADREP04A", {}},
+      {"a flushing as donor dam",
+       {cow(1), cow(2), {"ADREP04A", {{"FLUSHNUMB", "1"}, {"BDAMNUMB", "1"}, {"SIRENUMB1", "2"}}}},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       "ADREP04A",
+       {}},
       {"the sire of another cow's calving, through the sire handle's relation",
-       {cow(1), cow(2), {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "2"}, {"SIRENUMB", "1"}}}}, "ADATA01A",
-       {{"ANIMNUMB", "1"}}, "ADREP01A", {}},
+       {cow(1), cow(2), {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "2"}, {"SIRENUMB", "1"}}}},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       "ADREP01A",
+       {}},
       {"the sire of a calving, deleted through the sire handle",
-       {cow(1), cow(2), {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "2"}, {"SIRENUMB", "1"}}}}, "ADMAST01",
-       {{"ANIMNUMB", "1"}}, "ADREP01A", {}},
+       {cow(1), cow(2), {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "2"}, {"SIRENUMB", "1"}}}},
+       "ADMAST01",
+       {{"ANIMNUMB", "1"}},
+       "ADREP01A",
+       {}},
       {"the surrogate dam of an embryo, through the second handle",
-       {cow(1), cow(2), {"ADREP04A", {{"FLUSHNUMB", "1"}, {"BDAMNUMB", "2"}, {"SIRENUMB1", "2"}}},
+       {cow(1),
+        cow(2),
+        {"ADREP04A", {{"FLUSHNUMB", "1"}, {"BDAMNUMB", "2"}, {"SIRENUMB1", "2"}}},
         {"ADREP04B", {{"FLUSHNUMB", "1"}, {"EMBNUMB", "1"}, {"SDAMNUMB", "1"}}}},
-       "ADATA01A", {{"ANIMNUMB", "1"}}, "ADREP04B", {}},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       "ADREP04B",
+       {}},
       {"history transactions: no relation, they stay",
-       {cow(1), {"ADHIS01A", {{"HISNUMB", "1"}, {"ANIMNUMB", "1"}}}}, "ADATA01A", {{"ANIMNUMB", "1"}}, nullptr,
+       {cow(1), {"ADHIS01A", {{"HISNUMB", "1"}, {"ANIMNUMB", "1"}}}},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       nullptr,
        {{"ADHIS01A", {{"ANIMNUMB", "1"}}, 1}}},
   };
   for (const DeleteCase& c : cases) run(c);
@@ -174,29 +219,51 @@ TEST_F(Relations, DeletingAnAnimal) {
 TEST_F(Relations, RenumberingAnAnimal) {
   const ChangeCase cases[] = {
       {"a pedigree record, a calving as dam and one as sire are rewritten",
-       {cow(1), cow(2), {"ADATA01B", {{"ANIMNUMB", "1"}, {"SIRENUMB", "2"}}},
+       {cow(1),
+        cow(2),
+        {"ADATA01B", {{"ANIMNUMB", "1"}, {"SIRENUMB", "2"}}},
         {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "1"}, {"SIRENUMB", "2"}}},
         {"ADREP01B", {{"MULTINUMB", "1"}, {"BNOTNUMB", "1"}}},
         {"ADREP01A", {{"BNOTNUMB", "2"}, {"ANIMNUMB", "2"}, {"SIRENUMB", "1"}}}},
-       "ADATA01A", {{"ANIMNUMB", "1"}}, {{"ANIMNUMB", "5"}}, nullptr,
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       {{"ANIMNUMB", "5"}},
+       nullptr,
        {{"ADATA01B", {{"ANIMNUMB", "5"}, {"SIRENUMB", "2"}}, 1},
         {"ADATA01B", {{"ANIMNUMB", "1"}}, 0},
         {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "5"}}, 1},
         {"ADREP01A", {{"BNOTNUMB", "2"}, {"ANIMNUMB", "2"}, {"SIRENUMB", "5"}}, 1},
         {"ADREP01B", {{"BNOTNUMB", "1"}}, 1}}},
       {"the sire handle rewrites the sire fields",
-       {cow(1), cow(2), {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "1"}, {"SIRENUMB", "2"}}},
+       {cow(1),
+        cow(2),
+        {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "1"}, {"SIRENUMB", "2"}}},
         {"ADREP04A", {{"FLUSHNUMB", "1"}, {"BDAMNUMB", "1"}, {"SIRENUMB1", "2"}}}},
-       "ADMAST01", {{"ANIMNUMB", "2"}}, {{"ANIMNUMB", "7"}}, nullptr,
+       "ADMAST01",
+       {{"ANIMNUMB", "2"}},
+       {{"ANIMNUMB", "7"}},
+       nullptr,
        {{"ADREP01A", {{"SIRENUMB", "7"}}, 1}, {"ADREP04A", {{"SIRENUMB1", "7"}}, 1}}},
       {"semen availability restricts the change; what was rewritten before is rolled back",
-       {cow(1), cow(2), {"ADREP04A", {{"FLUSHNUMB", "1"}, {"BDAMNUMB", "1"}, {"SIRENUMB1", "2"}}},
-        {"ADCSS02A", {{"ANIMNUMB", "1"}, {"AGTNUMB", "1"}}}, {"ADATA01B", {{"ANIMNUMB", "1"}}}},
-       "ADATA01A", {{"ANIMNUMB", "1"}}, {{"ANIMNUMB", "5"}}, "ADCSS02A",
-       {{"ADREP04A", {{"BDAMNUMB", "1"}}, 1}, {"ADCSS02A", {{"ANIMNUMB", "1"}}, 1}, {"ADATA01B", {{"ANIMNUMB", "1"}}, 1}}},
+       {cow(1),
+        cow(2),
+        {"ADREP04A", {{"FLUSHNUMB", "1"}, {"BDAMNUMB", "1"}, {"SIRENUMB1", "2"}}},
+        {"ADCSS02A", {{"ANIMNUMB", "1"}, {"AGTNUMB", "1"}}},
+        {"ADATA01B", {{"ANIMNUMB", "1"}}}},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       {{"ANIMNUMB", "5"}},
+       "ADCSS02A",
+       {{"ADREP04A", {{"BDAMNUMB", "1"}}, 1},
+        {"ADCSS02A", {{"ANIMNUMB", "1"}}, 1},
+        {"ADATA01B", {{"ANIMNUMB", "1"}}, 1}}},
       {"a change of other fields is not restricted",
-       {cow(1), {"ADCSS02A", {{"ANIMNUMB", "1"}, {"AGTNUMB", "1"}}}}, "ADATA01A", {{"ANIMNUMB", "1"}},
-       {{"NAME", "Daisy"}}, nullptr, {{"ADCSS02A", {{"ANIMNUMB", "1"}}, 1}}},
+       {cow(1), {"ADCSS02A", {{"ANIMNUMB", "1"}, {"AGTNUMB", "1"}}}},
+       "ADATA01A",
+       {{"ANIMNUMB", "1"}},
+       {{"NAME", "Daisy"}},
+       nullptr,
+       {{"ADCSS02A", {{"ANIMNUMB", "1"}}, 1}}},
   };
   for (const ChangeCase& c : cases) run(c);
 }
@@ -222,15 +289,16 @@ TEST_F(Relations, APedigreeRecordIsChangedAndDeletedWithoutTouchingItsParents) {
 TEST_F(Relations, CalvingsFlushingsAndHistoryTransactions) {
   const Rec calving1 = {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "1"}}};
   const Rec calving2 = {"ADREP01A", {{"BNOTNUMB", "2"}, {"ANIMNUMB", "1"}, {"CALFDATE", "80000"}}};
-  const std::vector<Rec> births = {
-      cow(1), calving1, calving2,
-      {"ADREP01B", {{"MULTINUMB", "1"}, {"BNOTNUMB", "1"}, {"PROGIDEN", "T1"}}},
-      {"ADREP01B", {{"MULTINUMB", "2"}, {"BNOTNUMB", "1"}, {"PROGIDEN", "T2"}}},
-      {"ADREP01B", {{"MULTINUMB", "3"}, {"BNOTNUMB", "2"}}},
-      {"ADREP01C", {{"BNOTNUMB", "1"}, {"BNOTTYPE", "D"}}},
-      {"ADREP01C", {{"BNOTNUMB", "1"}, {"BNOTTYPE", "E"}}},
-      {"ADREP01C", {{"BNOTNUMB", "1"}, {"BNOTTYPE", "N"}}},
-      {"ADREP01C", {{"BNOTNUMB", "2"}, {"BNOTTYPE", "D"}}}};
+  const std::vector<Rec> births = {cow(1),
+                                   calving1,
+                                   calving2,
+                                   {"ADREP01B", {{"MULTINUMB", "1"}, {"BNOTNUMB", "1"}, {"PROGIDEN", "T1"}}},
+                                   {"ADREP01B", {{"MULTINUMB", "2"}, {"BNOTNUMB", "1"}, {"PROGIDEN", "T2"}}},
+                                   {"ADREP01B", {{"MULTINUMB", "3"}, {"BNOTNUMB", "2"}}},
+                                   {"ADREP01C", {{"BNOTNUMB", "1"}, {"BNOTTYPE", "D"}}},
+                                   {"ADREP01C", {{"BNOTNUMB", "1"}, {"BNOTTYPE", "E"}}},
+                                   {"ADREP01C", {{"BNOTNUMB", "1"}, {"BNOTTYPE", "N"}}},
+                                   {"ADREP01C", {{"BNOTNUMB", "2"}, {"BNOTTYPE", "D"}}}};
   const Rec flushing = {"ADREP04A", {{"FLUSHNUMB", "1"}, {"BDAMNUMB", "1"}, {"SIRENUMB1", "1"}}};
   const Rec embryo = {"ADREP04B", {{"FLUSHNUMB", "1"}, {"EMBNUMB", "1"}}};
   const Rec transaction = {"ADHIS01A", {{"HISNUMB", "1"}, {"ANIMNUMB", "1"}}};
@@ -239,39 +307,86 @@ TEST_F(Relations, CalvingsFlushingsAndHistoryTransactions) {
   const Rec seller = {"ADHIS01D", {{"HISNUMB", "1"}, {"SELNUMB", "1"}}};
 
   const DeleteCase deletes[] = {
-      {"a calving with two further progeny and three log entries", births, "ADREP01A", {{"BNOTNUMB", "1"}}, nullptr,
-       {{"ADREP01B", {{"BNOTNUMB", "1"}}, 0}, {"ADREP01C", {{"BNOTNUMB", "1"}}, 0},
-        {"ADREP01B", {{"BNOTNUMB", "2"}}, 1}, {"ADREP01C", {{"BNOTNUMB", "2"}}, 1}}},
-      {"a flushing with an embryo", {cow(1), flushing, embryo}, "ADREP04A", {{"FLUSHNUMB", "1"}}, "ADREP04B",
+      {"a calving with two further progeny and three log entries",
+       births,
+       "ADREP01A",
+       {{"BNOTNUMB", "1"}},
+       nullptr,
+       {{"ADREP01B", {{"BNOTNUMB", "1"}}, 0},
+        {"ADREP01C", {{"BNOTNUMB", "1"}}, 0},
+        {"ADREP01B", {{"BNOTNUMB", "2"}}, 1},
+        {"ADREP01C", {{"BNOTNUMB", "2"}}, 1}}},
+      {"a flushing with an embryo",
+       {cow(1), flushing, embryo},
+       "ADREP04A",
+       {{"FLUSHNUMB", "1"}},
+       "ADREP04B",
        {{"ADREP04B", {}, 1}}},
       {"a flushing whose embryo was deleted first", {cow(1), flushing}, "ADREP04A", {{"FLUSHNUMB", "1"}}, nullptr, {}},
       {"an embryo that a calving came from",
-       {cow(1), flushing, embryo, {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "1"}, {"EMBNUMB", "1"}}}}, "ADREP04B",
-       {{"EMBNUMB", "1"}}, "ADREP01A", {}},
+       {cow(1), flushing, embryo, {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "1"}, {"EMBNUMB", "1"}}}},
+       "ADREP04B",
+       {{"EMBNUMB", "1"}},
+       "ADREP01A",
+       {}},
       {"an embryo that a mating transferred",
-       {cow(1), flushing, embryo, {"ADREP02A", {{"OESNUMB", "1"}, {"ANIMNUMB", "1"}, {"EMBNUMB", "1"}}}}, "ADREP04B",
-       {{"EMBNUMB", "1"}}, "ADREP02A", {}},
-      {"a history transaction with culling reasons only", {transaction, reason, reason}, "ADHIS01A",
-       {{"HISNUMB", "1"}}, nullptr, {{"ADHIS01B", {}, 0}}},
-      {"a history transaction with a buyer", {transaction, reason, buyer}, "ADHIS01A", {{"HISNUMB", "1"}}, "ADHIS01C",
+       {cow(1), flushing, embryo, {"ADREP02A", {{"OESNUMB", "1"}, {"ANIMNUMB", "1"}, {"EMBNUMB", "1"}}}},
+       "ADREP04B",
+       {{"EMBNUMB", "1"}},
+       "ADREP02A",
+       {}},
+      {"a history transaction with culling reasons only",
+       {transaction, reason, reason},
+       "ADHIS01A",
+       {{"HISNUMB", "1"}},
+       nullptr,
+       {{"ADHIS01B", {}, 0}}},
+      {"a history transaction with a buyer",
+       {transaction, reason, buyer},
+       "ADHIS01A",
+       {{"HISNUMB", "1"}},
+       "ADHIS01C",
        {{"ADHIS01B", {}, 1}, {"ADHIS01C", {}, 1}}},
-      {"a history transaction with a seller", {transaction, seller}, "ADHIS01A", {{"HISNUMB", "1"}}, "ADHIS01D",
+      {"a history transaction with a seller",
+       {transaction, seller},
+       "ADHIS01A",
+       {{"HISNUMB", "1"}},
+       "ADHIS01D",
        {{"ADHIS01D", {}, 1}}},
   };
   for (const DeleteCase& c : deletes) run(c);
 
   const ChangeCase changes[] = {
-      {"a calving's number is carried into its progeny and log", births, "ADREP01A", {{"BNOTNUMB", "1"}},
-       {{"BNOTNUMB", "9"}}, nullptr,
-       {{"ADREP01B", {{"BNOTNUMB", "9"}}, 2}, {"ADREP01C", {{"BNOTNUMB", "9"}}, 3}, {"ADREP01B", {{"BNOTNUMB", "1"}}, 0},
+      {"a calving's number is carried into its progeny and log",
+       births,
+       "ADREP01A",
+       {{"BNOTNUMB", "1"}},
+       {{"BNOTNUMB", "9"}},
+       nullptr,
+       {{"ADREP01B", {{"BNOTNUMB", "9"}}, 2},
+        {"ADREP01C", {{"BNOTNUMB", "9"}}, 3},
+        {"ADREP01B", {{"BNOTNUMB", "1"}}, 0},
         {"ADREP01B", {{"BNOTNUMB", "2"}}, 1}}},
-      {"a flushing's number is carried into its embryos", {cow(1), flushing, embryo}, "ADREP04A",
-       {{"FLUSHNUMB", "1"}}, {{"FLUSHNUMB", "3"}}, nullptr, {{"ADREP04B", {{"FLUSHNUMB", "3"}}, 1}}},
+      {"a flushing's number is carried into its embryos",
+       {cow(1), flushing, embryo},
+       "ADREP04A",
+       {{"FLUSHNUMB", "1"}},
+       {{"FLUSHNUMB", "3"}},
+       nullptr,
+       {{"ADREP04B", {{"FLUSHNUMB", "3"}}, 1}}},
       {"an embryo's number is carried into the calving that came from it",
-       {cow(1), flushing, embryo, {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "1"}, {"EMBNUMB", "1"}}}}, "ADREP04B",
-       {{"EMBNUMB", "1"}}, {{"EMBNUMB", "4"}}, nullptr, {{"ADREP01A", {{"EMBNUMB", "4"}}, 1}}},
+       {cow(1), flushing, embryo, {"ADREP01A", {{"BNOTNUMB", "1"}, {"ANIMNUMB", "1"}, {"EMBNUMB", "1"}}}},
+       "ADREP04B",
+       {{"EMBNUMB", "1"}},
+       {{"EMBNUMB", "4"}},
+       nullptr,
+       {{"ADREP01A", {{"EMBNUMB", "4"}}, 1}}},
       {"a history transaction's number is carried into reasons, buyers and sellers",
-       {transaction, reason, buyer, seller}, "ADHIS01A", {{"HISNUMB", "1"}}, {{"HISNUMB", "6"}}, nullptr,
+       {transaction, reason, buyer, seller},
+       "ADHIS01A",
+       {{"HISNUMB", "1"}},
+       {{"HISNUMB", "6"}},
+       nullptr,
        {{"ADHIS01B", {{"HISNUMB", "6"}}, 1}, {"ADHIS01C", {{"HISNUMB", "6"}}, 1}, {"ADHIS01D", {{"HISNUMB", "6"}}, 1}}},
   };
   for (const ChangeCase& c : changes) run(c);
@@ -280,14 +395,13 @@ TEST_F(Relations, CalvingsFlushingsAndHistoryTransactions) {
 // ---- herds -----------------------------------------------------------------------------
 
 TEST_F(Relations, DeletingAHerdIsAllOrNothing) {
-  const std::vector<Rec> herds = {
-      {"HDATA01A", {{"HRDNUMB", "1"}, {"HERDNAME", "Home"}}},
-      {"HDATA01A", {{"HRDNUMB", "2"}, {"HERDNAME", "Other"}}},
-      {"HDATA01E", {{"HRDNUMB", "1"}, {"YEAR", "2024"}, {"SEQNUMB", "5"}}},
-      {"HDATA01E", {{"HRDNUMB", "1"}, {"YEAR", "2025"}, {"SEQNUMB", "7"}}},
-      {"HDATA01E", {{"HRDNUMB", "2"}, {"YEAR", "2025"}, {"SEQNUMB", "1"}}},
-      {"GUSER20A", {{"MEMNUMB", "M1"}, {"HRDNUMB", "1"}, {"BRDCODE", "000"}}},
-      {"GUSER20A", {{"MEMNUMB", "M1"}, {"HRDNUMB", "2"}, {"BRDCODE", "000"}}}};
+  const std::vector<Rec> herds = {{"HDATA01A", {{"HRDNUMB", "1"}, {"HERDNAME", "Home"}}},
+                                  {"HDATA01A", {{"HRDNUMB", "2"}, {"HERDNAME", "Other"}}},
+                                  {"HDATA01E", {{"HRDNUMB", "1"}, {"YEAR", "2024"}, {"SEQNUMB", "5"}}},
+                                  {"HDATA01E", {{"HRDNUMB", "1"}, {"YEAR", "2025"}, {"SEQNUMB", "7"}}},
+                                  {"HDATA01E", {{"HRDNUMB", "2"}, {"YEAR", "2025"}, {"SEQNUMB", "1"}}},
+                                  {"GUSER20A", {{"MEMNUMB", "M1"}, {"HRDNUMB", "1"}, {"BRDCODE", "000"}}},
+                                  {"GUSER20A", {{"MEMNUMB", "M1"}, {"HRDNUMB", "2"}, {"BRDCODE", "000"}}}};
   auto with = [&](std::vector<Rec> more) {
     std::vector<Rec> all = herds;
     all.insert(all.end(), more.begin(), more.end());
@@ -295,22 +409,41 @@ TEST_F(Relations, DeletingAHerdIsAllOrNothing) {
   };
   const std::vector<Count> untouched = {{"HDATA01E", {{"HRDNUMB", "1"}}, 2}, {"GUSER20A", {{"HRDNUMB", "1"}}, 1}};
   const DeleteCase cases[] = {
-      {"a herd with an animal: refused, its counters and nominations stay", with({cow(1)}), "HDATA01A",
-       {{"HRDNUMB", "1"}}, "ADATA01A", untouched},
-      {"a herd with a herd/breed record", with({{"HDATA01B", {{"BRDNUMB", "1"}, {"HRDNUMB", "1"}, {"BRDCODE", "000"}}}}),
-       "HDATA01A", {{"HRDNUMB", "1"}}, "HDATA01B", untouched},
-      {"a herd without animals: its counters and nominations go with it", with({cow(1, 2)}), "HDATA01A",
-       {{"HRDNUMB", "1"}}, nullptr,
-       {{"HDATA01E", {{"HRDNUMB", "1"}}, 0}, {"GUSER20A", {{"HRDNUMB", "1"}}, 0}, {"HDATA01E", {{"HRDNUMB", "2"}}, 1},
-        {"GUSER20A", {{"HRDNUMB", "2"}}, 1}, {"ADATA01A", {{"HRDNUMB", "2"}}, 1}}},
+      {"a herd with an animal: refused, its counters and nominations stay",
+       with({cow(1)}),
+       "HDATA01A",
+       {{"HRDNUMB", "1"}},
+       "ADATA01A",
+       untouched},
+      {"a herd with a herd/breed record",
+       with({{"HDATA01B", {{"BRDNUMB", "1"}, {"HRDNUMB", "1"}, {"BRDCODE", "000"}}}}),
+       "HDATA01A",
+       {{"HRDNUMB", "1"}},
+       "HDATA01B",
+       untouched},
+      {"a herd without animals: its counters and nominations go with it",
+       with({cow(1, 2)}),
+       "HDATA01A",
+       {{"HRDNUMB", "1"}},
+       nullptr,
+       {{"HDATA01E", {{"HRDNUMB", "1"}}, 0},
+        {"GUSER20A", {{"HRDNUMB", "1"}}, 0},
+        {"HDATA01E", {{"HRDNUMB", "2"}}, 1},
+        {"GUSER20A", {{"HRDNUMB", "2"}}, 1},
+        {"ADATA01A", {{"HRDNUMB", "2"}}, 1}}},
   };
   for (const DeleteCase& c : cases) run(c);
 
   run(ChangeCase{"renumbering a herd carries the number everywhere",
-                 with({cow(1), {"HDATA01B", {{"BRDNUMB", "1"}, {"HRDNUMB", "1"}, {"BRDCODE", "000"}}}}), "HDATA01A",
-                 {{"HRDNUMB", "1"}}, {{"HRDNUMB", "3"}}, nullptr,
-                 {{"HDATA01E", {{"HRDNUMB", "3"}}, 2}, {"GUSER20A", {{"HRDNUMB", "3"}}, 1},
-                  {"ADATA01A", {{"HRDNUMB", "3"}}, 1}, {"HDATA01B", {{"HRDNUMB", "3"}}, 1},
+                 with({cow(1), {"HDATA01B", {{"BRDNUMB", "1"}, {"HRDNUMB", "1"}, {"BRDCODE", "000"}}}}),
+                 "HDATA01A",
+                 {{"HRDNUMB", "1"}},
+                 {{"HRDNUMB", "3"}},
+                 nullptr,
+                 {{"HDATA01E", {{"HRDNUMB", "3"}}, 2},
+                  {"GUSER20A", {{"HRDNUMB", "3"}}, 1},
+                  {"ADATA01A", {{"HRDNUMB", "3"}}, 1},
+                  {"HDATA01B", {{"HRDNUMB", "3"}}, 1},
                   {"HDATA01E", {{"HRDNUMB", "2"}}, 1}}});
 }
 
@@ -319,42 +452,88 @@ TEST_F(Relations, DeletingAHerdIsAllOrNothing) {
 TEST_F(Relations, SystemCodesAndBreeds) {
   const Rec sample = {"ADMED01G", {{"ANIMNUMB", "1"}, {"RFQMAT", "7"}}};
   const DeleteCase deletes[] = {
-      {"a gender in use, through its code handle", {code(7, "GENC"), cow(1, 1, {{"GENDER", "7"}})}, "GDSCDE01",
-       {{"SCNUMBER", "7"}}, "ADATA01A", {{"ADATA01A", {{"GENDER", "7"}}, 1}}},
-      {"a gender in use, through the code table itself", {code(7, "GENC"), cow(1, 1, {{"GENDER", "7"}})}, "GDATA02A",
-       {{"SCNUMBER", "7"}}, "ADATA01A", {}},
-      {"a gender in use, through another code handle", {code(7, "GENC"), cow(1, 1, {{"GENDER", "7"}})}, "GDSCDE02",
-       {{"SCNUMBER", "7"}}, "ADATA01A", {}},
-      {"a code that no record holds", {code(7), code(8), cow(1, 1, {{"GENDER", "8"}})}, "GDSCDE07",
-       {{"SCNUMBER", "7"}}, nullptr, {{"GDATA02A", {}, 1}}},
-      {"a code held by laboratory results: they are not deleted with it", {code(7, "MATC"), cow(1), sample},
-       "GDSCDE03", {{"SCNUMBER", "7"}}, "ADMED01G", {{"ADMED01G", {{"RFQMAT", "7"}}, 1}}},
+      {"a gender in use, through its code handle",
+       {code(7, "GENC"), cow(1, 1, {{"GENDER", "7"}})},
+       "GDSCDE01",
+       {{"SCNUMBER", "7"}},
+       "ADATA01A",
+       {{"ADATA01A", {{"GENDER", "7"}}, 1}}},
+      {"a gender in use, through the code table itself",
+       {code(7, "GENC"), cow(1, 1, {{"GENDER", "7"}})},
+       "GDATA02A",
+       {{"SCNUMBER", "7"}},
+       "ADATA01A",
+       {}},
+      {"a gender in use, through another code handle",
+       {code(7, "GENC"), cow(1, 1, {{"GENDER", "7"}})},
+       "GDSCDE02",
+       {{"SCNUMBER", "7"}},
+       "ADATA01A",
+       {}},
+      {"a code that no record holds",
+       {code(7), code(8), cow(1, 1, {{"GENDER", "8"}})},
+       "GDSCDE07",
+       {{"SCNUMBER", "7"}},
+       nullptr,
+       {{"GDATA02A", {}, 1}}},
+      {"a code held by laboratory results: they are not deleted with it",
+       {code(7, "MATC"), cow(1), sample},
+       "GDSCDE03",
+       {{"SCNUMBER", "7"}},
+       "ADMED01G",
+       {{"ADMED01G", {{"RFQMAT", "7"}}, 1}}},
       {"a code held only as a treatment group: deleted, the activity keeps its number",
-       {code(7, "TRGC"), {"GUSER02A", {{"AHNUMBER", "1"}, {"TREATGROUP", "7"}}}}, "GDSCDE02", {{"SCNUMBER", "7"}},
-       nullptr, {{"GUSER02A", {{"TREATGROUP", "7"}}, 1}}},
-      {"a breed that animals name: modes none", {{"GDATA01A", {{"BRDCODE", "HOL"}, {"ICARBRDCODE", "HOL"}}},
-                                                cow(1, 1, {{"BRDCODE", "HOL"}})},
-       "GDATA01A", {{"BRDCODE", "HOL"}}, nullptr, {{"ADATA01A", {{"BRDCODE", "HOL"}}, 1}}},
+       {code(7, "TRGC"), {"GUSER02A", {{"AHNUMBER", "1"}, {"TREATGROUP", "7"}}}},
+       "GDSCDE02",
+       {{"SCNUMBER", "7"}},
+       nullptr,
+       {{"GUSER02A", {{"TREATGROUP", "7"}}, 1}}},
+      {"a breed that animals name: modes none",
+       {{"GDATA01A", {{"BRDCODE", "HOL"}, {"ICARBRDCODE", "HOL"}}}, cow(1, 1, {{"BRDCODE", "HOL"}})},
+       "GDATA01A",
+       {{"BRDCODE", "HOL"}},
+       nullptr,
+       {{"ADATA01A", {{"BRDCODE", "HOL"}}, 1}}},
       {"a breed whose ICAR code an embryo names",
-       {{"GDATA01A", {{"BRDCODE", "FRI"}, {"ICARBRDCODE", "HOL"}}}, cow(1),
+       {{"GDATA01A", {{"BRDCODE", "FRI"}, {"ICARBRDCODE", "HOL"}}},
+        cow(1),
         {"ADREP04A", {{"FLUSHNUMB", "1"}, {"BDAMNUMB", "1"}, {"SIRENUMB1", "1"}}},
         {"ADREP04B", {{"FLUSHNUMB", "1"}, {"EMBNUMB", "1"}, {"EMBBRDCODE", "HOL"}}}},
-       "GDATA01A", {{"BRDCODE", "FRI"}}, "ADREP04B", {}},
+       "GDATA01A",
+       {{"BRDCODE", "FRI"}},
+       "ADREP04B",
+       {}},
       {"a breed of a nominated herd",
        {{"HDATA01A", {{"HRDNUMB", "1"}}}, {"GUSER20A", {{"MEMNUMB", "M1"}, {"HRDNUMB", "1"}, {"BRDCODE", "JER"}}}},
-       "GDATA01A", {{"BRDCODE", "JER"}}, "GUSER20A", {}},
+       "GDATA01A",
+       {{"BRDCODE", "JER"}},
+       "GUSER20A",
+       {}},
   };
   for (const DeleteCase& c : deletes) run(c);
 
   const ChangeCase changes[] = {
-      {"a code's number through its handle reaches the laboratory results", {code(7, "MATC"), cow(1), sample},
-       "GDSCDE03", {{"SCNUMBER", "7"}}, {{"SCNUMBER", "70"}}, nullptr, {{"ADMED01G", {{"RFQMAT", "70"}}, 1}}},
+      {"a code's number through its handle reaches the laboratory results",
+       {code(7, "MATC"), cow(1), sample},
+       "GDSCDE03",
+       {{"SCNUMBER", "7"}},
+       {{"SCNUMBER", "70"}},
+       nullptr,
+       {{"ADMED01G", {{"RFQMAT", "70"}}, 1}}},
       {"a code's number reaches the user-code links as a long number",
-       {code(7, "EYEC"), {"GDATA08C", {{"DDUTNUMB", "1"}, {"KVRSCNUMB", "7"}}}}, "GDSCDE11", {{"SCNUMBER", "7"}},
-       {{"SCNUMBER", "65000"}}, nullptr, {{"GDATA08C", {{"KVRSCNUMB", "65000"}}, 1}}},
+       {code(7, "EYEC"), {"GDATA08C", {{"DDUTNUMB", "1"}, {"KVRSCNUMB", "7"}}}},
+       "GDSCDE11",
+       {{"SCNUMBER", "7"}},
+       {{"SCNUMBER", "65000"}},
+       nullptr,
+       {{"GDATA08C", {{"KVRSCNUMB", "65000"}}, 1}}},
       {"a treatment group's number is not carried (modes none)",
-       {code(7, "TRGC"), {"GUSER02A", {{"AHNUMBER", "1"}, {"TREATGROUP", "7"}}}}, "GDSCDE02", {{"SCNUMBER", "7"}},
-       {{"SCNUMBER", "70"}}, nullptr, {{"GUSER02A", {{"TREATGROUP", "7"}}, 1}}},
+       {code(7, "TRGC"), {"GUSER02A", {{"AHNUMBER", "1"}, {"TREATGROUP", "7"}}}},
+       "GDSCDE02",
+       {{"SCNUMBER", "7"}},
+       {{"SCNUMBER", "70"}},
+       nullptr,
+       {{"GUSER02A", {{"TREATGROUP", "7"}}, 1}}},
   };
   for (const ChangeCase& c : changes) run(c);
 }
@@ -407,18 +586,32 @@ TEST_F(Relations, AnAccountingPhaseTouchesOnlyItsOwnMonths) {
     return all;
   };
 
-  run(DeleteCase{"deleting one phase", records, "ADACC01A",
-                 {{"ANIMNUMB", "1"}, {"LACTNUMB", "1"}, {"ACCPHASE", "11"}}, nullptr,
+  run(DeleteCase{"deleting one phase",
+                 records,
+                 "ADACC01A",
+                 {{"ANIMNUMB", "1"}, {"LACTNUMB", "1"}, {"ACCPHASE", "11"}},
+                 nullptr,
                  join({months("1", "1", "11", 0), months("1", "1", "12", 1), months("1", "2", "11", 1),
                        months("2", "1", "11", 1)})});
-  run(ChangeCase{"changing one phase", records, "ADACC01A", {{"ANIMNUMB", "1"}, {"LACTNUMB", "1"}, {"ACCPHASE", "12"}},
-                 {{"ACCPHASE", "13"}}, nullptr,
+  run(ChangeCase{"changing one phase",
+                 records,
+                 "ADACC01A",
+                 {{"ANIMNUMB", "1"}, {"LACTNUMB", "1"}, {"ACCPHASE", "12"}},
+                 {{"ACCPHASE", "13"}},
+                 nullptr,
                  join({months("1", "1", "13", 1), months("1", "1", "12", 0), months("1", "1", "11", 1),
                        months("1", "2", "11", 1), months("2", "1", "11", 1)})});
-  run(ChangeCase{"renumbering the animal carries into its phases and their months", records, "ADATA01A",
-                 {{"ANIMNUMB", "1"}}, {{"ANIMNUMB", "5"}}, nullptr,
-                 join({{{"ADACC01A", {{"ANIMNUMB", "5"}}, 3}}, months("5", "1", "11", 1), months("5", "1", "12", 1),
-                       months("5", "2", "11", 1), months("2", "1", "11", 1)})});
+  run(ChangeCase{"renumbering the animal carries into its phases and their months",
+                 records,
+                 "ADATA01A",
+                 {{"ANIMNUMB", "1"}},
+                 {{"ANIMNUMB", "5"}},
+                 nullptr,
+                 join({{{"ADACC01A", {{"ANIMNUMB", "5"}}, 3}},
+                       months("5", "1", "11", 1),
+                       months("5", "1", "12", 1),
+                       months("5", "2", "11", 1),
+                       months("2", "1", "11", 1)})});
   run(DeleteCase{"a phase code in use", records, "GDSCDE01", {{"SCNUMBER", "12"}}, "ADACC01A", {}});
 }
 
@@ -438,7 +631,8 @@ struct OwnerCase {
 Values ownerValues(const OwnerCase& c, int numb, int seq) {
   const std::string owner = c.owner;
   if (owner.rfind("GDSCDE", 0) == 0)
-    return {{"SCNUMBER", std::to_string(numb)}, {"CATEGORY", "TSTC"}, {"BRDCODE", "000"}, {"SYSCODE", std::to_string(seq)}};
+    return {
+        {"SCNUMBER", std::to_string(numb)}, {"CATEGORY", "TSTC"}, {"BRDCODE", "000"}, {"SYSCODE", std::to_string(seq)}};
   if (owner.rfind("GUSCDE", 0) == 0)
     return {{"UCNUMBER", std::to_string(numb)}, {"CATEGORY", "TST"}, {"USERCODE", std::to_string(seq)}};
   return {{c.field, std::to_string(numb)}};
@@ -602,9 +796,10 @@ TEST_F(Relations, TheRelationsActEvenWhenTheRelatedTablesWereNotOpened) {
   // The code maintenance opens only the code table and deletes or renumbers a
   // code that an animal, added by another procedure, holds.
   enum class Act { DeleteThroughRelationManager, DeleteThroughFileManager, Renumber };
-  const std::pair<const char*, Act> ways[] = {{"deleting through the relation manager", Act::DeleteThroughRelationManager},
-                                              {"deleting through the file manager", Act::DeleteThroughFileManager},
-                                              {"renumbering through the relation manager", Act::Renumber}};
+  const std::pair<const char*, Act> ways[] = {
+      {"deleting through the relation manager", Act::DeleteThroughRelationManager},
+      {"deleting through the file manager", Act::DeleteThroughFileManager},
+      {"renumbering through the relation manager", Act::Renumber}};
   for (auto& [what, act] : ways) {
     SCOPED_TRACE(what);
     fresh();
@@ -622,8 +817,8 @@ TEST_F(Relations, TheRelationsActEvenWhenTheRelatedTablesWereNotOpened) {
       EXPECT_EQ(rows("ADATA01A", {{"GENDER", "70"}}), 1);
       continue;
     }
-    const int answer =
-        act == Act::DeleteThroughRelationManager ? maintenance->relate(codes.def()).deleteRecord() : codes.deleteRecord();
+    const int answer = act == Act::DeleteThroughRelationManager ? maintenance->relate(codes.def()).deleteRecord()
+                                                                : codes.deleteRecord();
     EXPECT_NE(answer, Level::Benign);
     EXPECT_EQ(lastText(), refusedDelete("ADATA01A"));
     EXPECT_EQ(rows("GDATA02A", {{"SCNUMBER", "7"}}), 1);

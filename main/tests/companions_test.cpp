@@ -49,7 +49,8 @@ std::vector<Sent> everyCommandLine() {
     // The backup offered at shut-down.
     out.push_back({"kvr99", {g.referenceSwitch(false), "/FCXJUPBL"}, Work::Backup});
     for (char method : {'S', 'M'}) {
-      for (char size : {'1', '2'}) out.push_back({"kvr99", kvr::app::backupSwitches(method, size, inData), Work::Backup});
+      for (char size : {'1', '2'})
+        out.push_back({"kvr99", kvr::app::backupSwitches(method, size, inData), Work::Backup});
       out.push_back({"kvr99", kvr::app::restoreSwitches(method, inData), Work::Restore});
     }
   }
@@ -183,7 +184,7 @@ TEST_F(CompanionFailureTest, ABackupThatIsNotTakenUpIsToldAndTheProgramStaysOpen
     presenter_->clear();
     f->accepted(control);
     QWidget* launcher = f->findChild<QWidget*>(control == kvr::app::control::BackupTables ? "CreateVELDRABackup"
-                                                                                            : "RestoreVELDRATables");
+                                                                                          : "RestoreVELDRATables");
     ASSERT_NE(launcher, nullptr);
     launcher->findChild<QPushButton*>("go")->click();
     // The operator is told how kvr99 ended and what it wrote.

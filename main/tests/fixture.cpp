@@ -34,7 +34,9 @@ bool Script::credentials(const std::string&, std::string& login, std::string& pa
   return true;
 }
 
-bool Script::passwordChange(std::string&, std::string&, const std::string&) { return false; }
+bool Script::passwordChange(std::string&, std::string&, const std::string&) {
+  return false;
+}
 
 void MainTest::SetUp() {
   app();

@@ -109,7 +109,8 @@ TEST_F(FrameTest, FirstStartCreatesTheSupervisorTheDataSetAndTheRun) {
   EXPECT_EQ(log.rec.WFUSER.str(), "ANNA");
   EXPECT_EQ(log.rec.WF1NAME.str(), "W00000101");
   EXPECT_EQ(log.rec.WF15NAME.str(), "W00000115");
-  EXPECT_EQ(kvr::Environment::instance().databasePath(kvr::Placement::Work, false), (program() / "W000001.db").string());
+  EXPECT_EQ(kvr::Environment::instance().databasePath(kvr::Placement::Work, false),
+            (program() / "W000001.db").string());
   EXPECT_EQ(kvr::Environment::instance().fileName(kvr::Placement::Work, 15), (program() / "W00000115").string());
   // The default parameters.
   auto& spt = ctx->access<GDATA03A>();
@@ -210,10 +211,10 @@ TEST_F(FrameTest, SecondStartLogsInAndShowsTheWholeMenuTree) {
   // A few items deep in the tree.
   EXPECT_EQ(plain(f->action(-212)->text()), "Request, Import & Post Transponder Numbers from DeLaval System");
   EXPECT_EQ(plain(f->action(-27)->text()), "Semen Stock & Purchases");
-  EXPECT_TRUE(f->action(-296)->isEnabled());   // Backup VELDRA Tables: the program's own
+  EXPECT_TRUE(f->action(-296)->isEnabled());  // Backup VELDRA Tables: the program's own
   EXPECT_TRUE(f->action(-298)->isEnabled());
-  EXPECT_TRUE(f->action(-5)->isEnabled());     // Browse Operators for a supervisor
-  EXPECT_TRUE(f->action(-305)->isVisible());   // System for the administrator
+  EXPECT_TRUE(f->action(-5)->isEnabled());    // Browse Operators for a supervisor
+  EXPECT_TRUE(f->action(-305)->isVisible());  // System for the administrator
   // The toolbar.
   auto* toolbar = f->findChild<QToolBar*>("toolbar");
   ASSERT_NE(toolbar, nullptr);
@@ -239,8 +240,8 @@ TEST_F(FrameTest, AnOperatorWithoutTheRightToAWindowIsRefused) {
   auto p = startProgram();
   MainFrame* f = p->frame();
   ASSERT_NE(f, nullptr);
-  EXPECT_FALSE(f->action(-5)->isEnabled());   // Browse Operators: level 3 only
-  EXPECT_FALSE(f->action(-305)->isVisible()); // System: administrator only
+  EXPECT_FALSE(f->action(-5)->isEnabled());    // Browse Operators: level 3 only
+  EXPECT_FALSE(f->action(-305)->isVisible());  // System: administrator only
   presenter_->clear();
   f->accepted(kvr::app::control::SelectDataSet);
   ASSERT_EQ(presenter_->count(), 1u);
@@ -731,13 +732,13 @@ TEST_F(FrameTest, AutomaticRunsStartOneAtATimeWithTheirArgument) {
   // reports its automatic compilation done.
   std::vector<std::string> args;
   QPointer<QWidget> window;
-  kvr::procedures().add({"BrwHerdCompositionSummary", "KVR12", "Access",
-                         [&](kvr::Context&, const kvr::ProcedureCall& call) {
-                           args.push_back(call.args.empty() ? "<none>" : call.args[0]);
-                           if (call.automaticDone) call.automaticDone();
-                           window = new QWidget;
-                           return window.data();
-                         }});
+  kvr::procedures().add(
+      {"BrwHerdCompositionSummary", "KVR12", "Access", [&](kvr::Context&, const kvr::ProcedureCall& call) {
+         args.push_back(call.args.empty() ? "<none>" : call.args[0]);
+         if (call.automaticDone) call.automaticDone();
+         window = new QWidget;
+         return window.data();
+       }});
   script_->logins.push_back({"ANNA", "secret-pass"});
   auto p = startProgram();
   MainFrame* f = p->frame();

@@ -26,9 +26,8 @@ class LibrariesTest : public MainTest {
  protected:
   void SetUp() override {
     MainTest::SetUp();
-    kvr::Library::setObserver([this](const kvr::Library& l, std::string_view e) {
-      (e == "init" ? started : stopped).push_back(&l);
-    });
+    kvr::Library::setObserver(
+        [this](const kvr::Library& l, std::string_view e) { (e == "init" ? started : stopped).push_back(&l); });
   }
   void TearDown() override {
     kvr::Library::setObserver({});
@@ -44,15 +43,15 @@ class LibrariesTest : public MainTest {
 
 TEST_F(LibrariesTest, StartedInTheProgramsOrderAndStoppedOnceAfterTheirImporters) {
   EXPECT_EQ(kvr::app::libraryOrder(),
-            (std::vector<std::string>{"KVR53", "KVR52", "KVR51", "KVR42", "KVR41", "KVR32", "KVR31", "KVR21",
-                                      "KVR16", "KVR12", "KVR02", "KVR01", "KVR43", "KVR44", "KVR18"}));
+            (std::vector<std::string>{"KVR53", "KVR52", "KVR51", "KVR42", "KVR41", "KVR32", "KVR31", "KVR21", "KVR16",
+                                      "KVR12", "KVR02", "KVR01", "KVR43", "KVR44", "KVR18"}));
   auto p = startProgram(false);
   // Each library starts once, after the libraries it imports: KVR53 brings
   // KVR02 and KVR01, KVR52 the libraries under it, and so on; the libraries
   // the program does not call itself (KVR03, KVR11) start through theirs.
-  EXPECT_EQ(names(started), (std::vector<std::string>{"KVR01", "KVR02", "KVR53", "KVR11", "KVR12", "KVR18", "KVR03",
-                                                      "KVR16", "KVR41", "KVR42", "KVR51", "KVR52", "KVR32", "KVR31",
-                                                      "KVR21", "KVR43", "KVR44"}));
+  EXPECT_EQ(names(started),
+            (std::vector<std::string>{"KVR01", "KVR02", "KVR53", "KVR11", "KVR12", "KVR18", "KVR03", "KVR16", "KVR41",
+                                      "KVR42", "KVR51", "KVR52", "KVR32", "KVR31", "KVR21", "KVR43", "KVR44"}));
   for (const auto* l : started) {
     EXPECT_TRUE(l->running()) << l->name();
     EXPECT_EQ(l->errors(), &kvr::globalErrors()) << l->name();
@@ -117,16 +116,50 @@ std::map<std::string, std::string> registered() {
 // operator browse).
 const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
     {"KVR02",
-     {"SelBreedCode", "SelICARBreedCode", "SelSystemCode", "SelUserCode", "SelBodyPart", "SelProductionGroup",
-      "SelFeedingGroup", "SelSemenSupplierAgent", "SelHealthActivity", "SelDispensaryItem", "SelBuyer", "SelSeller",
-      "SelAccessaryEquipment", "SelFeedingRation", "SelFeedingMaterialSupplier", "SelFeedingMaterial",
-      "SelFeedingMaterialBuyer", "SelHerd", "SelHerdOperator", "SelHerdBreed", "SelCowFamily", "SelSemenSupplier",
-      "SelFlaskCanister", "SelMating", "SelCalving", "SelMultipleProductionGroups", "SelMultipleFeedingGroups",
-      "SelMultipleWhereIsAnimal", "SelMultipleHealthActivity", "SelMultipleUserComments", "SelMultipleSystemCodes",
-      "SelMultipleDispensaryItem", "SelMultipleHerdNumbers", "SelMultipleVetVisitCodes",
-      "SelMultipleCancellationReasons", "SelAnimals", "SelAnimalFilters", "SelAttentionListFilters",
-      "SelSireRecommendationAgent", "SelElectronicMilkMachine", "SelPPERecheckDays", "SelMortalityReason",
-      "ViewSelectedFinancialGroups", "CmpDispensaryStockHistory"}},
+     {"SelBreedCode",
+      "SelICARBreedCode",
+      "SelSystemCode",
+      "SelUserCode",
+      "SelBodyPart",
+      "SelProductionGroup",
+      "SelFeedingGroup",
+      "SelSemenSupplierAgent",
+      "SelHealthActivity",
+      "SelDispensaryItem",
+      "SelBuyer",
+      "SelSeller",
+      "SelAccessaryEquipment",
+      "SelFeedingRation",
+      "SelFeedingMaterialSupplier",
+      "SelFeedingMaterial",
+      "SelFeedingMaterialBuyer",
+      "SelHerd",
+      "SelHerdOperator",
+      "SelHerdBreed",
+      "SelCowFamily",
+      "SelSemenSupplier",
+      "SelFlaskCanister",
+      "SelMating",
+      "SelCalving",
+      "SelMultipleProductionGroups",
+      "SelMultipleFeedingGroups",
+      "SelMultipleWhereIsAnimal",
+      "SelMultipleHealthActivity",
+      "SelMultipleUserComments",
+      "SelMultipleSystemCodes",
+      "SelMultipleDispensaryItem",
+      "SelMultipleHerdNumbers",
+      "SelMultipleVetVisitCodes",
+      "SelMultipleCancellationReasons",
+      "SelAnimals",
+      "SelAnimalFilters",
+      "SelAttentionListFilters",
+      "SelSireRecommendationAgent",
+      "SelElectronicMilkMachine",
+      "SelPPERecheckDays",
+      "SelMortalityReason",
+      "ViewSelectedFinancialGroups",
+      "CmpDispensaryStockHistory"}},
     {"KVR", {"SelectHerdDataset", "EditDataSets", "CreateVELDRABackup", "RestoreVELDRATables", "OperatorBrowse"}},
 };
 

@@ -94,8 +94,8 @@ TEST_F(ProgramsTest, TwoProgramsAreOnTheNetworkAndAKilledOneDropsOut) {
   EXPECT_EQ(ben.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(ben.exitCode(), 0);
   EXPECT_FALSE(listed("BEN"));
-  EXPECT_FALSE(fs::exists(program() / ("W" + std::string(6 - std::to_string(runBen).size(), '0') +
-                                       std::to_string(runBen) + ".db")));
+  EXPECT_FALSE(fs::exists(
+      program() / ("W" + std::string(6 - std::to_string(runBen).size(), '0') + std::to_string(runBen) + ".db")));
 }
 
 }  // namespace

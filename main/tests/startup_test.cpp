@@ -21,12 +21,12 @@ TEST(StartUpChecks, HerdCompositionIsDueOncePerMonthFromItsDay) {
     kvr::Date newest, today;
     bool due;
   } cases[] = {
-      {0, 0, dateFromYmd(2024, 5, 20), false},                                  // never automatic
-      {10, 0, dateFromYmd(2024, 5, 9), false},                                  // before its day
-      {10, 0, dateFromYmd(2024, 5, 10), true},                                  // no snapshot yet
-      {1, dateFromYmd(2024, 5, 2), dateFromYmd(2024, 5, 20), false},            // done this month
-      {1, dateFromYmd(2024, 4, 30), dateFromYmd(2024, 5, 20), true},            // last month
-      {1, dateFromYmd(2023, 5, 2), dateFromYmd(2024, 5, 20), true},             // same month a year ago
+      {0, 0, dateFromYmd(2024, 5, 20), false},                        // never automatic
+      {10, 0, dateFromYmd(2024, 5, 9), false},                        // before its day
+      {10, 0, dateFromYmd(2024, 5, 10), true},                        // no snapshot yet
+      {1, dateFromYmd(2024, 5, 2), dateFromYmd(2024, 5, 20), false},  // done this month
+      {1, dateFromYmd(2024, 4, 30), dateFromYmd(2024, 5, 20), true},  // last month
+      {1, dateFromYmd(2023, 5, 2), dateFromYmd(2024, 5, 20), true},   // same month a year ago
   };
   for (const auto& c : cases)
     EXPECT_EQ(herdCompositionDue(c.fromDay, c.newest, c.today), c.due) << c.fromDay << " " << c.newest;
@@ -37,13 +37,13 @@ TEST(StartUpChecks, HerdBreedAnalysisIsDueUnlessTheLastMonthIsCovered) {
     kvr::Date newest, today;
     bool due;
   } cases[] = {
-      {0, dateFromYmd(2024, 5, 20), true},                                    // none yet
-      {dateFromYmd(2024, 4, 30), dateFromYmd(2024, 5, 20), false},            // covers April
-      {dateFromYmd(2024, 3, 31), dateFromYmd(2024, 5, 20), true},             // two months back
-      {dateFromYmd(2023, 12, 31), dateFromYmd(2024, 1, 5), false},            // December before January
-      {dateFromYmd(2019, 12, 31), dateFromYmd(2024, 1, 5), true},             // an older December
-      {dateFromYmd(2023, 4, 30), dateFromYmd(2024, 5, 20), true},             // April of last year
-      {dateFromYmd(2024, 5, 1), dateFromYmd(2024, 5, 20), false},             // this month already
+      {0, dateFromYmd(2024, 5, 20), true},                          // none yet
+      {dateFromYmd(2024, 4, 30), dateFromYmd(2024, 5, 20), false},  // covers April
+      {dateFromYmd(2024, 3, 31), dateFromYmd(2024, 5, 20), true},   // two months back
+      {dateFromYmd(2023, 12, 31), dateFromYmd(2024, 1, 5), false},  // December before January
+      {dateFromYmd(2019, 12, 31), dateFromYmd(2024, 1, 5), true},   // an older December
+      {dateFromYmd(2023, 4, 30), dateFromYmd(2024, 5, 20), true},   // April of last year
+      {dateFromYmd(2024, 5, 1), dateFromYmd(2024, 5, 20), false},   // this month already
   };
   for (const auto& c : cases) EXPECT_EQ(herdBreedAnalysisDue(c.newest, c.today), c.due) << c.newest;
 }
@@ -69,8 +69,8 @@ TEST(StartUpChecks, StudbookSchedule) {
       {false, 7, 0, two, nine, StudbookCheck::Nothing},
       {true, 0, 0, two, nine, StudbookCheck::Nothing},
       {true, 7, 0, two, nine, StudbookCheck::AskNeverExported},
-      {true, 7, today - 9, two, nine, StudbookCheck::AskOverdue},      // due two days ago
-      {true, 7, today - 8, two, nine, StudbookCheck::Nothing},         // due yesterday: nothing
+      {true, 7, today - 9, two, nine, StudbookCheck::AskOverdue},  // due two days ago
+      {true, 7, today - 8, two, nine, StudbookCheck::Nothing},     // due yesterday: nothing
       {true, 7, today - 6, two, nine, StudbookCheck::RemindTomorrow},
       {true, 7, today - 6, two, three, StudbookCheck::Nothing},
       {true, 7, today - 7, two, nine, StudbookCheck::RemindToday},
@@ -90,8 +90,8 @@ TEST(StartUpChecks, RemindersCountTheDaysPastTheInterval) {
   kvr::Date today = dateFromYmd(2024, 5, 20);
   EXPECT_EQ(backupReminderDays(0, 6, today), 0);
   EXPECT_EQ(backupReminderDays(today - 10, 0, today), 0);
-  EXPECT_EQ(backupReminderDays(today - 6, 6, today), 0);   // exactly the interval
-  EXPECT_EQ(backupReminderDays(today - 7, 6, today), 7);   // one day more
+  EXPECT_EQ(backupReminderDays(today - 6, 6, today), 0);  // exactly the interval
+  EXPECT_EQ(backupReminderDays(today - 7, 6, today), 7);  // one day more
   EXPECT_EQ(backupQuestion(today - 7, 7),
             "The Last Backup was done on the 13/05/2024 (7-Days Ago).\n\n"
             "               Do You want to Create a new Backup?");

@@ -34,18 +34,24 @@ const MessageDef kMessages[] = {
 
 // The default button of the questions: deleting asks "No" by default, so an
 // unintended Enter keeps the record; retrying a number defaults to "Yes".
-int questionDefault(int number) { return number == 11 ? 2 : 1; }
+int questionDefault(int number) {
+  return number == 11 ? 2 : 1;
+}
 
-const char* iconName(Icon i)
-{
-    switch (i) {
-    case Icon::Information: return "information";
-    case Icon::Question: return "question";
-    case Icon::Exclamation: return "warning";
-    case Icon::Error: return "error";
-    case Icon::None: break;
-    }
-    return "";
+const char* iconName(Icon i) {
+  switch (i) {
+    case Icon::Information:
+      return "information";
+    case Icon::Question:
+      return "question";
+    case Icon::Exclamation:
+      return "warning";
+    case Icon::Error:
+      return "error";
+    case Icon::None:
+      break;
+  }
+  return "";
 }
 
 }  // namespace
@@ -54,268 +60,234 @@ Presenter::~Presenter() = default;
 
 // ---- RecordingPresenter ----
 
-int RecordingPresenter::present(const ShownMessage& message)
-{
-    std::lock_guard lock(mutex_);
-    messages_.push_back(message);
-    int answer = defaultAnswer_;
-    if (!answers_.empty()) {
-        answer = answers_.front();
-        answers_.pop_front();
-    }
-    return answer > 0 ? answer : message.defaultButton;
+int RecordingPresenter::present(const ShownMessage& message) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(message);
+  int answer = defaultAnswer_;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  }
+  return answer > 0 ? answer : message.defaultButton;
 }
 
-void RecordingPresenter::queueAnswer(int button)
-{
-    std::lock_guard lock(mutex_);
-    answers_.push_back(button);
+void RecordingPresenter::queueAnswer(int button) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(button);
 }
 
-void RecordingPresenter::setDefaultAnswer(int button)
-{
-    std::lock_guard lock(mutex_);
-    defaultAnswer_ = button;
+void RecordingPresenter::setDefaultAnswer(int button) {
+  std::lock_guard lock(mutex_);
+  defaultAnswer_ = button;
 }
 
-std::vector<ShownMessage> RecordingPresenter::messages() const
-{
-    std::lock_guard lock(mutex_);
-    return messages_;
+std::vector<ShownMessage> RecordingPresenter::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
 }
 
-std::size_t RecordingPresenter::count() const
-{
-    std::lock_guard lock(mutex_);
-    return messages_.size();
+std::size_t RecordingPresenter::count() const {
+  std::lock_guard lock(mutex_);
+  return messages_.size();
 }
 
-ShownMessage RecordingPresenter::last() const
-{
-    std::lock_guard lock(mutex_);
-    return messages_.empty() ? ShownMessage{} : messages_.back();
+ShownMessage RecordingPresenter::last() const {
+  std::lock_guard lock(mutex_);
+  return messages_.empty() ? ShownMessage{} : messages_.back();
 }
 
-void RecordingPresenter::clear()
-{
-    std::lock_guard lock(mutex_);
-    messages_.clear();
-    answers_.clear();
+void RecordingPresenter::clear() {
+  std::lock_guard lock(mutex_);
+  messages_.clear();
+  answers_.clear();
 }
 
 // ---- StderrPresenter ----
 
-int StderrPresenter::present(const ShownMessage& m)
-{
-    std::fprintf(stderr, "[%s] %s: %s\n", iconName(m.icon), m.title.c_str(), m.text.c_str());
-    return m.defaultButton;
+int StderrPresenter::present(const ShownMessage& m) {
+  std::fprintf(stderr, "[%s] %s: %s\n", iconName(m.icon), m.title.c_str(), m.text.c_str());
+  return m.defaultButton;
 }
 
 // ---- ErrorManager ----
 
-ErrorManager::ErrorManager()
-    : presenter_(std::make_shared<StderrPresenter>())
-{
-    for (const MessageDef& d : kMessages)
-        messages_[d.number] = d;
+ErrorManager::ErrorManager() : presenter_(std::make_shared<StderrPresenter>()) {
+  for (const MessageDef& d : kMessages) messages_[d.number] = d;
 }
 
-void ErrorManager::setPresenter(std::shared_ptr<Presenter> presenter)
-{
-    std::lock_guard lock(mutex_);
-    presenter_ = presenter ? std::move(presenter) : std::make_shared<StderrPresenter>();
+void ErrorManager::setPresenter(std::shared_ptr<Presenter> presenter) {
+  std::lock_guard lock(mutex_);
+  presenter_ = presenter ? std::move(presenter) : std::make_shared<StderrPresenter>();
 }
 
-std::shared_ptr<Presenter> ErrorManager::presenter() const
-{
-    std::lock_guard lock(mutex_);
-    return presenter_;
+std::shared_ptr<Presenter> ErrorManager::presenter() const {
+  std::lock_guard lock(mutex_);
+  return presenter_;
 }
 
-void ErrorManager::setObserver(Observer observer)
-{
-    std::lock_guard lock(mutex_);
-    observer_ = std::move(observer);
+void ErrorManager::setObserver(Observer observer) {
+  std::lock_guard lock(mutex_);
+  observer_ = std::move(observer);
 }
 
-std::string ErrorManager::substitute(std::string_view templ, const ErrorArgs& a)
-{
-    struct Name {
-        std::string_view name;
-        std::string value;
-    };
-    // Longer names first, so that %FileErrorCode is not read as %File.
-    const Name names[] = {
-        {"%FileErrorCode", std::to_string(a.fileErrorCode)},
-        {"%FileError", a.fileError},
-        {"%ErrorCode", std::to_string(a.errorCode)},
-        {"%ErrorText", a.errorText},
-        {"%Message", a.message},
-        {"%Error", a.error},
-        {"%Field", a.field},
-        {"%File", a.file},
-        {"%Key", a.key},
-    };
-    std::string out;
-    out.reserve(templ.size() + 64);
-    std::size_t i = 0;
-    while (i < templ.size()) {
-        const char c = templ[i];
-        if (c == '|') {
-            out += '\n';
-            ++i;
-            continue;
-        }
-        if (c == '%') {
-            bool done = false;
-            for (const Name& n : names)
-                if (templ.compare(i, n.name.size(), n.name) == 0) {
-                    out += n.value;
-                    i += n.name.size();
-                    done = true;
-                    break;
-                }
-            if (done)
-                continue;
-        }
-        out += c;
-        ++i;
+std::string ErrorManager::substitute(std::string_view templ, const ErrorArgs& a) {
+  struct Name {
+    std::string_view name;
+    std::string value;
+  };
+  // Longer names first, so that %FileErrorCode is not read as %File.
+  const Name names[] = {
+      {"%FileErrorCode", std::to_string(a.fileErrorCode)},
+      {"%FileError", a.fileError},
+      {"%ErrorCode", std::to_string(a.errorCode)},
+      {"%ErrorText", a.errorText},
+      {"%Message", a.message},
+      {"%Error", a.error},
+      {"%Field", a.field},
+      {"%File", a.file},
+      {"%Key", a.key},
+  };
+  std::string out;
+  out.reserve(templ.size() + 64);
+  std::size_t i = 0;
+  while (i < templ.size()) {
+    const char c = templ[i];
+    if (c == '|') {
+      out += '\n';
+      ++i;
+      continue;
     }
-    return out;
+    if (c == '%') {
+      bool done = false;
+      for (const Name& n : names)
+        if (templ.compare(i, n.name.size(), n.name) == 0) {
+          out += n.value;
+          i += n.name.size();
+          done = true;
+          break;
+        }
+      if (done) continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
 }
 
-bool ErrorManager::hasMessage(int number) const
-{
-    std::lock_guard lock(mutex_);
-    return messages_.count(number) != 0;
+bool ErrorManager::hasMessage(int number) const {
+  std::lock_guard lock(mutex_);
+  return messages_.count(number) != 0;
 }
 
-void ErrorManager::defineMessage(MessageDef def)
-{
-    std::lock_guard lock(mutex_);
-    messages_[def.number] = std::move(def);
+void ErrorManager::defineMessage(MessageDef def) {
+  std::lock_guard lock(mutex_);
+  messages_[def.number] = std::move(def);
 }
 
-std::string ErrorManager::title(int number) const
-{
+std::string ErrorManager::title(int number) const {
+  std::lock_guard lock(mutex_);
+  const auto it = messages_.find(number);
+  return it == messages_.end() ? std::string() : it->second.title;
+}
+
+std::string ErrorManager::text(int number, const ErrorArgs& args) const {
+  std::string templ;
+  {
     std::lock_guard lock(mutex_);
     const auto it = messages_.find(number);
-    return it == messages_.end() ? std::string() : it->second.title;
+    if (it == messages_.end()) return {};
+    templ = it->second.text;
+  }
+  return substitute(templ, args);
 }
 
-std::string ErrorManager::text(int number, const ErrorArgs& args) const
-{
-    std::string templ;
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = messages_.find(number);
-        if (it == messages_.end())
-            return {};
-        templ = it->second.text;
-    }
-    return substitute(templ, args);
+int ErrorManager::level(int number) const {
+  std::lock_guard lock(mutex_);
+  const auto it = messages_.find(number);
+  return it == messages_.end() ? Level::Program : it->second.level;
 }
 
-int ErrorManager::level(int number) const
-{
+ShownMessage ErrorManager::compose(int number, const ErrorArgs& args) const {
+  MessageDef def;
+  {
     std::lock_guard lock(mutex_);
     const auto it = messages_.find(number);
-    return it == messages_.end() ? Level::Program : it->second.level;
-}
-
-ShownMessage ErrorManager::compose(int number, const ErrorArgs& args) const
-{
-    MessageDef def;
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = messages_.find(number);
-        if (it != messages_.end())
-            def = it->second;
-        else
-            def = MessageDef{number, Level::Program, "Program Error", "Unknown message " + std::to_string(number) + "."};
-    }
-    ShownMessage m;
-    m.number = number;
-    m.title = def.title;
-    m.text = substitute(def.text, args);
-    switch (def.level) {
+    if (it != messages_.end())
+      def = it->second;
+    else
+      def = MessageDef{number, Level::Program, "Program Error", "Unknown message " + std::to_string(number) + "."};
+  }
+  ShownMessage m;
+  m.number = number;
+  m.title = def.title;
+  m.text = substitute(def.text, args);
+  switch (def.level) {
     case Level::User:
-        m.icon = Icon::Question;
-        m.buttons = {std::string(button::Yes), std::string(button::No)};
-        m.defaultButton = questionDefault(number);
-        break;
+      m.icon = Icon::Question;
+      m.buttons = {std::string(button::Yes), std::string(button::No)};
+      m.defaultButton = questionDefault(number);
+      break;
     case Level::Program:
     case Level::Fatal:
-        m.icon = Icon::Error;
-        m.buttons = {std::string(button::Ok)};
-        break;
+      m.icon = Icon::Error;
+      m.buttons = {std::string(button::Ok)};
+      break;
     default:
-        m.icon = Icon::Exclamation;
-        m.buttons = {std::string(button::Ok)};
-        break;
-    }
-    return m;
+      m.icon = Icon::Exclamation;
+      m.buttons = {std::string(button::Ok)};
+      break;
+  }
+  return m;
 }
 
-int ErrorManager::show(const ShownMessage& m)
-{
-    std::shared_ptr<Presenter> p;
-    Observer obs;
-    {
-        std::lock_guard lock(mutex_);
-        p = presenter_;
-        obs = observer_;
-    }
-    int answer = p->present(m);
-    if (answer < 1 || answer > static_cast<int>(m.buttons.size()))
-        answer = m.defaultButton;  // a closed box counts as its default
-    if (obs)
-        obs(m, answer);
-    return answer;
+int ErrorManager::show(const ShownMessage& m) {
+  std::shared_ptr<Presenter> p;
+  Observer obs;
+  {
+    std::lock_guard lock(mutex_);
+    p = presenter_;
+    obs = observer_;
+  }
+  int answer = p->present(m);
+  if (answer < 1 || answer > static_cast<int>(m.buttons.size()))
+    answer = m.defaultButton;  // a closed box counts as its default
+  if (obs) obs(m, answer);
+  return answer;
 }
 
-int ErrorManager::throwMessage(int number, const ErrorArgs& args)
-{
-    const int lvl = level(number);
-    if (lvl == Level::Benign)
-        return Level::Benign;
-    const int answer = show(compose(number, args));
-    if (lvl == Level::User)
-        return answer == 1 ? Level::Benign : Level::Cancel;
-    return lvl;
+int ErrorManager::throwMessage(int number, const ErrorArgs& args) {
+  const int lvl = level(number);
+  if (lvl == Level::Benign) return Level::Benign;
+  const int answer = show(compose(number, args));
+  if (lvl == Level::User) return answer == 1 ? Level::Benign : Level::Cancel;
+  return lvl;
 }
 
 int ErrorManager::messageBox(std::string_view title, std::string_view text, Icon icon,
-                             std::vector<std::string> buttonList, int defaultButton)
-{
-    ShownMessage m;
-    m.title = std::string(title);
-    // "|" is a line break; "%" names are not replaced in a plain box.
-    for (char c : text)
-        m.text += c == '|' ? '\n' : c;
-    m.icon = icon;
-    if (buttonList.empty())
-        buttonList.push_back(std::string(button::Ok));
-    m.buttons = std::move(buttonList);
-    m.defaultButton = defaultButton >= 1 && defaultButton <= static_cast<int>(m.buttons.size()) ? defaultButton : 1;
-    return show(m);
+                             std::vector<std::string> buttonList, int defaultButton) {
+  ShownMessage m;
+  m.title = std::string(title);
+  // "|" is a line break; "%" names are not replaced in a plain box.
+  for (char c : text) m.text += c == '|' ? '\n' : c;
+  m.icon = icon;
+  if (buttonList.empty()) buttonList.push_back(std::string(button::Ok));
+  m.buttons = std::move(buttonList);
+  m.defaultButton = defaultButton >= 1 && defaultButton <= static_cast<int>(m.buttons.size()) ? defaultButton : 1;
+  return show(m);
 }
 
-ErrorManager& globalErrors()
-{
-    static ErrorManager manager;
-    return manager;
+ErrorManager& globalErrors() {
+  static ErrorManager manager;
+  return manager;
 }
 
 int messageBox(std::string_view title, std::string_view text, Icon icon, std::vector<std::string> buttonList,
-               int defaultButton)
-{
-    return globalErrors().messageBox(title, text, icon, std::move(buttonList), defaultButton);
+               int defaultButton) {
+  return globalErrors().messageBox(title, text, icon, std::move(buttonList), defaultButton);
 }
 
-void warning(std::string_view text)
-{
-    globalErrors().messageBox("Warning...", text, Icon::Exclamation, {std::string(button::Ok)}, 1);
+void warning(std::string_view text) {
+  globalErrors().messageBox("Warning...", text, Icon::Exclamation, {std::string(button::Ok)}, 1);
 }
 
 }  // namespace kvr

@@ -17,15 +17,15 @@ namespace kvr {
 
 // The details put into a message's text in place of its % names.
 struct ErrorArgs {
-    std::string field;        // %Field: the field's description
-    std::string message;      // %Message: the text the caller passes
-    std::string file;         // %File: the table's display name
-    std::string key;          // %Key
-    std::string errorText;    // %ErrorText
-    int errorCode = 0;        // %ErrorCode
-    std::string error;        // %Error
-    int fileErrorCode = 0;    // %FileErrorCode
-    std::string fileError;    // %FileError
+  std::string field;      // %Field: the field's description
+  std::string message;    // %Message: the text the caller passes
+  std::string file;       // %File: the table's display name
+  std::string key;        // %Key
+  std::string errorText;  // %ErrorText
+  int errorCode = 0;      // %ErrorCode
+  std::string error;      // %Error
+  int fileErrorCode = 0;  // %FileErrorCode
+  std::string fileError;  // %FileError
 };
 
 enum class Icon { None, Information, Question, Exclamation, Error };
@@ -43,47 +43,47 @@ inline constexpr std::string_view Abort = "Abort";
 
 // A message as the user sees it. `text` has its line breaks as "\n".
 struct ShownMessage {
-    using Icon = ::kvr::Icon;  // also reachable as ShownMessage::Icon
-    int number = 0;  // 0 for a message box that is not a numbered message
-    std::string title, text;
-    Icon icon = Icon::None;
-    std::vector<std::string> buttons;
-    int defaultButton = 1;  // 1-based
+  using Icon = ::kvr::Icon;  // also reachable as ShownMessage::Icon
+  int number = 0;            // 0 for a message box that is not a numbered message
+  std::string title, text;
+  Icon icon = Icon::None;
+  std::vector<std::string> buttons;
+  int defaultButton = 1;  // 1-based
 };
 
 // Shows messages. present() returns the chosen button, 1-based.
 class Presenter {
-public:
-    virtual ~Presenter();
-    virtual int present(const ShownMessage& message) = 0;
+ public:
+  virtual ~Presenter();
+  virtual int present(const ShownMessage& message) = 0;
 };
 
 // For tests: records every message and answers with the queued answers in
 // turn, then with the default answer (0 = each message's default button).
 class RecordingPresenter : public Presenter {
-public:
-    int present(const ShownMessage& message) override;
+ public:
+  int present(const ShownMessage& message) override;
 
-    void queueAnswer(int button);
-    void setDefaultAnswer(int button);
-    std::vector<ShownMessage> messages() const;
-    std::size_t count() const;
-    // The last message; an empty one when none was shown.
-    ShownMessage last() const;
-    void clear();
+  void queueAnswer(int button);
+  void setDefaultAnswer(int button);
+  std::vector<ShownMessage> messages() const;
+  std::size_t count() const;
+  // The last message; an empty one when none was shown.
+  ShownMessage last() const;
+  void clear();
 
-private:
-    mutable std::mutex mutex_;
-    std::vector<ShownMessage> messages_;
-    std::deque<int> answers_;
-    int defaultAnswer_ = 0;
+ private:
+  mutable std::mutex mutex_;
+  std::vector<ShownMessage> messages_;
+  std::deque<int> answers_;
+  int defaultAnswer_ = 0;
 };
 
 // Writes messages to standard error and answers with the default button; the
 // presenter of a program that has set none.
 class StderrPresenter : public Presenter {
-public:
-    int present(const ShownMessage& message) override;
+ public:
+  int present(const ShownMessage& message) override;
 };
 
 // How grave a message is, and what throwMessage() returns. For a question
@@ -91,60 +91,60 @@ public:
 // otherwise; for the other levels the level itself after the message was
 // shown. Benign messages are not shown.
 struct Level {
-    enum : int { Benign = 0, User = 1, Program = 2, Fatal = 3, Cancel = 4, Notify = 5 };
+  enum : int { Benign = 0, User = 1, Program = 2, Fatal = 3, Cancel = 4, Notify = 5 };
 };
 
 struct MessageDef {
-    int number = 0;
-    int level = Level::Notify;
-    std::string title;
-    std::string text;  // with % names and "|" line breaks
+  int number = 0;
+  int level = Level::Notify;
+  std::string title;
+  std::string text;  // with % names and "|" line breaks
 };
 
 class ErrorManager {
-public:
-    ErrorManager();
+ public:
+  ErrorManager();
 
-    // The presenter every message goes through; null restores the
-    // StderrPresenter. Safe to call from any thread.
-    void setPresenter(std::shared_ptr<Presenter> presenter);
-    std::shared_ptr<Presenter> presenter() const;
+  // The presenter every message goes through; null restores the
+  // StderrPresenter. Safe to call from any thread.
+  void setPresenter(std::shared_ptr<Presenter> presenter);
+  std::shared_ptr<Presenter> presenter() const;
 
-    // Shows message `number` with the details put in; see Level for the
-    // result. An unknown number shows "Unknown message <n>" as a Program
-    // error.
-    int throwMessage(int number, const ErrorArgs& args);
-    // Title and text (details put in, "|" as "\n") of a message; empty for an
-    // unknown number.
-    std::string title(int number) const;
-    std::string text(int number, const ErrorArgs& args) const;
-    int level(int number) const;
-    bool hasMessage(int number) const;
-    // Adds a message or replaces one.
-    void defineMessage(MessageDef def);
-    // The message as it would be shown.
-    ShownMessage compose(int number, const ErrorArgs& args) const;
+  // Shows message `number` with the details put in; see Level for the
+  // result. An unknown number shows "Unknown message <n>" as a Program
+  // error.
+  int throwMessage(int number, const ErrorArgs& args);
+  // Title and text (details put in, "|" as "\n") of a message; empty for an
+  // unknown number.
+  std::string title(int number) const;
+  std::string text(int number, const ErrorArgs& args) const;
+  int level(int number) const;
+  bool hasMessage(int number) const;
+  // Adds a message or replaces one.
+  void defineMessage(MessageDef def);
+  // The message as it would be shown.
+  ShownMessage compose(int number, const ErrorArgs& args) const;
 
-    // A message box through the same presenter; "|" in the text is a line
-    // break. Returns the chosen button, 1-based.
-    int messageBox(std::string_view title, std::string_view text, Icon icon = Icon::Exclamation,
-                   std::vector<std::string> buttons = {std::string(button::Ok)}, int defaultButton = 1);
+  // A message box through the same presenter; "|" in the text is a line
+  // break. Returns the chosen button, 1-based.
+  int messageBox(std::string_view title, std::string_view text, Icon icon = Icon::Exclamation,
+                 std::vector<std::string> buttons = {std::string(button::Ok)}, int defaultButton = 1);
 
-    // Called after every message shown, with the answer (for the error log).
-    using Observer = std::function<void(const ShownMessage&, int answer)>;
-    void setObserver(Observer observer);
+  // Called after every message shown, with the answer (for the error log).
+  using Observer = std::function<void(const ShownMessage&, int answer)>;
+  void setObserver(Observer observer);
 
-    // Puts the details in place of the % names; "|" becomes "\n" (only in the
-    // template, never in the details). Unknown % names stay as they are.
-    static std::string substitute(std::string_view templ, const ErrorArgs& args);
+  // Puts the details in place of the % names; "|" becomes "\n" (only in the
+  // template, never in the details). Unknown % names stay as they are.
+  static std::string substitute(std::string_view templ, const ErrorArgs& args);
 
-private:
-    int show(const ShownMessage& m);
+ private:
+  int show(const ShownMessage& m);
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<Presenter> presenter_;
-    Observer observer_;
-    std::map<int, MessageDef> messages_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<Presenter> presenter_;
+  Observer observer_;
+  std::map<int, MessageDef> messages_;
 };
 
 // The process-wide error manager.

@@ -48,112 +48,120 @@ namespace kvr {
 
 // The result of reading typed text: a value, or a message saying what is
 // wrong with the text.
-template<class T>
+template <class T>
 struct Parsed {
-    std::optional<T> value;
-    std::string error;
+  std::optional<T> value;
+  std::string error;
 
-    static Parsed ok(T v) { return Parsed{std::move(v), {}}; }
-    static Parsed fail(std::string message) { return Parsed{std::nullopt, std::move(message)}; }
-    bool ok() const noexcept { return value.has_value(); }
-    explicit operator bool() const noexcept { return ok(); }
-    const T& operator*() const { return *value; }
-    const T* operator->() const { return &*value; }
+  static Parsed ok(T v) { return Parsed{std::move(v), {}}; }
+  static Parsed fail(std::string message) { return Parsed{std::nullopt, std::move(message)}; }
+  bool ok() const noexcept { return value.has_value(); }
+  explicit operator bool() const noexcept { return ok(); }
+  const T& operator*() const { return *value; }
+  const T* operator->() const { return &*value; }
 };
 
 class Picture {
-public:
-    enum class Kind { Invalid, Number, Date, Time, Text, Pattern };
+ public:
+  enum class Kind { Invalid, Number, Date, Time, Text, Pattern };
 
-    // An empty picture: text shown as it is.
-    Picture();
-    explicit Picture(std::string_view picture);
+  // An empty picture: text shown as it is.
+  Picture();
+  explicit Picture(std::string_view picture);
 
-    const std::string& text() const noexcept { return text_; }
-    Kind kind() const noexcept { return kind_; }
-    bool valid() const noexcept { return kind_ != Kind::Invalid; }
-    const std::string& error() const noexcept { return error_; }
+  const std::string& text() const noexcept { return text_; }
+  Kind kind() const noexcept { return kind_; }
+  bool valid() const noexcept { return kind_ != Kind::Invalid; }
+  const std::string& error() const noexcept { return error_; }
 
-    // Characters of the formatted text; 0 when it takes what it needs (a
-    // number or text picture without a size; the long date form).
-    int width() const noexcept;
-    // Decimals of a number picture (0 for the others).
-    int decimals() const noexcept { return num_.places; }
-    bool blankWhenZero() const noexcept { return blank_; }
-    // Whether a number picture shows and accepts a minus sign.
-    bool allowsNegative() const noexcept { return num_.leadSign || num_.trailSign; }
+  // Characters of the formatted text; 0 when it takes what it needs (a
+  // number or text picture without a size; the long date form).
+  int width() const noexcept;
+  // Decimals of a number picture (0 for the others).
+  int decimals() const noexcept { return num_.places; }
+  bool blankWhenZero() const noexcept { return blank_; }
+  // Whether a number picture shows and accepts a minus sign.
+  bool allowsNegative() const noexcept { return num_.leadSign || num_.trailSign; }
 
-    // A number for a number picture; a day number for a date picture; a time
-    // value for a time picture; digits for a pattern; the decimal text for a
-    // text picture.
-    std::string format(std::int64_t value) const;
-    template<std::integral I>
-    std::string format(I value) const { return format(static_cast<std::int64_t>(value)); }
-    // Rounded half away from zero to the picture's decimals.
-    std::string format(double value) const;
-    std::string format(const Dec& value) const;
-    template<int B, int D>
-    std::string format(const Decimal<B, D>& value) const { return format(value.value()); }
-    // Text for a text or pattern picture; for the other kinds the text is read
-    // as a number (a day number, a time value) first and shown as it is when
-    // it is not one.
-    std::string format(std::string_view text) const;
-    std::string format(const char* text) const { return format(std::string_view(text ? text : "")); }
-    template<std::size_t N>
-    std::string format(const String<N>& text) const { return format(text.view()); }
-    template<std::size_t N>
-    std::string format(const CString<N>& text) const { return format(text.view()); }
+  // A number for a number picture; a day number for a date picture; a time
+  // value for a time picture; digits for a pattern; the decimal text for a
+  // text picture.
+  std::string format(std::int64_t value) const;
+  template <std::integral I>
+  std::string format(I value) const {
+    return format(static_cast<std::int64_t>(value));
+  }
+  // Rounded half away from zero to the picture's decimals.
+  std::string format(double value) const;
+  std::string format(const Dec& value) const;
+  template <int B, int D>
+  std::string format(const Decimal<B, D>& value) const {
+    return format(value.value());
+  }
+  // Text for a text or pattern picture; for the other kinds the text is read
+  // as a number (a day number, a time value) first and shown as it is when
+  // it is not one.
+  std::string format(std::string_view text) const;
+  std::string format(const char* text) const { return format(std::string_view(text ? text : "")); }
+  template <std::size_t N>
+  std::string format(const String<N>& text) const {
+    return format(text.view());
+  }
+  template <std::size_t N>
+  std::string format(const CString<N>& text) const {
+    return format(text.view());
+  }
 
-    // Typed text back into a value. Blank input is 0 (no date, no time).
-    // Numbers: refused when not a number, negative without a sign in the
-    // picture, with more decimals than the picture has, or too wide for it.
-    Parsed<Dec> parseNumber(std::string_view input) const;
-    // Dates in the picture's order of day, month and year, with any of
-    // "/ . - , blank" between the parts, or as digits only (ddmmyyyy, ddmmyy
-    // for the day-first pictures); month names in any case; a two-digit year
-    // lies between 80 years before and 19 years after the current year; a
-    // missing year is the current year.
-    Parsed<Date> parseDate(std::string_view input) const;
-    // Times as h:mm, h:mm:ss, h:mm:ss.hh (any of ": . blank" between the
-    // parts) or as digits only (hmm, hhmm, hhmmss), with an optional AM/PM.
-    Parsed<Time> parseTime(std::string_view input) const;
-    // Text pictures: the text, refused when longer than the size. Patterns:
-    // the stored text without the shown characters (" 530" for "5:30" with
-    // @P<#:##P), refused when a digit position holds something else.
-    Parsed<std::string> parseText(std::string_view input) const;
+  // Typed text back into a value. Blank input is 0 (no date, no time).
+  // Numbers: refused when not a number, negative without a sign in the
+  // picture, with more decimals than the picture has, or too wide for it.
+  Parsed<Dec> parseNumber(std::string_view input) const;
+  // Dates in the picture's order of day, month and year, with any of
+  // "/ . - , blank" between the parts, or as digits only (ddmmyyyy, ddmmyy
+  // for the day-first pictures); month names in any case; a two-digit year
+  // lies between 80 years before and 19 years after the current year; a
+  // missing year is the current year.
+  Parsed<Date> parseDate(std::string_view input) const;
+  // Times as h:mm, h:mm:ss, h:mm:ss.hh (any of ": . blank" between the
+  // parts) or as digits only (hmm, hhmm, hhmmss), with an optional AM/PM.
+  Parsed<Time> parseTime(std::string_view input) const;
+  // Text pictures: the text, refused when longer than the size. Patterns:
+  // the stored text without the shown characters (" 530" for "5:30" with
+  // @P<#:##P), refused when a digit position holds something else.
+  Parsed<std::string> parseText(std::string_view input) const;
 
-private:
-    struct NumberForm {
-        std::string currencyPrefix, currencySuffix;
-        char leadSign = 0;   // '-' or '('
-        bool signFirst = false;  // the sign stands before the currency
-        char trailSign = 0;  // '-' or ')'
-        char fill = 0;       // 0, '0', '_' or '*'
-        int size = 0;
-        char group = ',';    // 0 when grouping is off
-        char point = '.';    // 0 for an implied decimal point
-        int places = 0;
-    };
+ private:
+  struct NumberForm {
+    std::string currencyPrefix, currencySuffix;
+    char leadSign = 0;       // '-' or '('
+    bool signFirst = false;  // the sign stands before the currency
+    char trailSign = 0;      // '-' or ')'
+    char fill = 0;           // 0, '0', '_' or '*'
+    int size = 0;
+    char group = ',';  // 0 when grouping is off
+    char point = '.';  // 0 for an implied decimal point
+    int places = 0;
+  };
 
-    std::string formatNumber(const Dec& value) const;
-    std::string formatDate(Date value) const;
-    std::string formatTime(Time value) const;
-    std::string formatPattern(std::string_view digits) const;
-    std::string fitText(std::string_view text) const;
-    std::string blanks() const;
-    void parseNumberPicture(std::string_view body);
-    void fail(std::string message);
+  std::string formatNumber(const Dec& value) const;
+  std::string formatDate(Date value) const;
+  std::string formatTime(Time value) const;
+  std::string formatPattern(std::string_view digits) const;
+  std::string fitText(std::string_view text) const;
+  std::string blanks() const;
+  void parseNumberPicture(std::string_view body);
+  void fail(std::string message);
 
-    std::string text_;
-    Kind kind_ = Kind::Text;
-    std::string error_;
-    bool blank_ = false;
-    bool zeroPad_ = false;
-    int form_ = 0;   // date or time picture number
-    char sep_ = 0;   // date or time separator override
-    int size_ = 0;   // text picture size
-    std::string pattern_;
-    NumberForm num_;
+  std::string text_;
+  Kind kind_ = Kind::Text;
+  std::string error_;
+  bool blank_ = false;
+  bool zeroPad_ = false;
+  int form_ = 0;  // date or time picture number
+  char sep_ = 0;  // date or time separator override
+  int size_ = 0;  // text picture size
+  std::string pattern_;
+  NumberForm num_;
 };
 
 // Formats with a picture given as text (for pictures read from data).

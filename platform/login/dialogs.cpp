@@ -33,8 +33,12 @@ namespace {
 std::mutex prompterMutex;
 std::shared_ptr<Prompter> currentPrompter;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& q) { return q.toStdString(); }
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+std::string s(const QString& q) {
+  return q.toStdString();
+}
 
 using Operators = kvr::db::GDSEC01A;
 using kvr::ui::DeclaredForm;
@@ -215,8 +219,10 @@ long loginText(int attempts) {
       std::string error;
       if (addOperator(op, ns.password, &error)) {
         long app = login(ns.login, ns.password, &error);
-        if (app) startLeaseTimer();
-        else kvr::globalErrors().messageBox("Login", error, kvr::Icon::Exclamation);
+        if (app)
+          startLeaseTimer();
+        else
+          kvr::globalErrors().messageBox("Login", error, kvr::Icon::Exclamation);
         return app;
       }
       problem = error;
@@ -382,7 +388,11 @@ class OperatorBrowse : private OwnContext, public kvr::ui::Browse {
     addComputed("May log in", [](const kvr::ui::RowView& r) { return r.rec<Operators>().ACTIVE ? "Yes" : "No"; });
     setForm([this](kvr::Context& c) { return OperatorForm(c, app_, this).run(); });
     setButtons(InsertButton | ChangeButton | DeleteButton | CloseButton);
-    struct Named { QPushButton* button; const char* text; const char* name; };
+    struct Named {
+      QPushButton* button;
+      const char* text;
+      const char* name;
+    };
     for (auto [b, text, name] : {Named{insertButton(), "&Insert", "insert"}, Named{changeButton(), "&Change", "change"},
                                  Named{deleteButton(), "&Delete", "delete"}, Named{closeButton(), "Close", "close"}}) {
       b->setText(text);
@@ -432,7 +442,8 @@ class RightsEditor : private OwnContext, public kvr::ui::View {
     ownWindow(*this);
     operator_ = new QComboBox;
     operator_->setObjectName("operator");
-    for (const auto& o : operators()) operator_->addItem(q(o.login + (o.name.empty() ? "" : " - " + o.name)), q(o.login));
+    for (const auto& o : operators())
+      operator_->addItem(q(o.login + (o.name.empty() ? "" : " - " + o.name)), q(o.login));
     addWidget("Operator:", operator_);
     // Shown for an operator who has the administrator flag.
     note_ = new QLabel("An operator with the administrator flag holds every right.");
@@ -514,7 +525,8 @@ class WhoIsOn : private OwnContext, public kvr::ui::View {
       table_->setItem(r, 0, new QTableWidgetItem(q(p.login)));
       table_->setItem(r, 1, new QTableWidgetItem(q(p.name)));
       table_->setItem(r, 2, new QTableWidgetItem(q(p.host)));
-      table_->setItem(r, 3, new QTableWidgetItem(QDateTime::fromSecsSinceEpoch(p.started).toString("dd/MM/yyyy hh:mm")));
+      table_->setItem(r, 3,
+                      new QTableWidgetItem(QDateTime::fromSecsSinceEpoch(p.started).toString("dd/MM/yyyy hh:mm")));
       table_->setItem(r, 4, new QTableWidgetItem(p.runNumber ? QString::number(p.runNumber) : QString()));
     }
   }
@@ -550,6 +562,8 @@ QWidget* setAccess(long app, std::string_view procedure, std::string_view items,
   return openOwn(new RightsEditor(std::string(procedure), parent));
 }
 
-QWidget* currentlyLoggedIn(QWidget* parent) { return openOwn(new WhoIsOn(parent)); }
+QWidget* currentlyLoggedIn(QWidget* parent) {
+  return openOwn(new WhoIsOn(parent));
+}
 
 }  // namespace kvr::login

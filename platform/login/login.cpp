@@ -52,7 +52,9 @@ struct Session {
 };
 std::map<long, Session> ownSessions;
 
-std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t now() {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 std::string hostName() {
   char buf[256] = {};
@@ -77,17 +79,29 @@ void setErr(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-kvr::Access<Operators>& operatorTable() { return ctx->access<Operators>(); }
-kvr::Access<ItemLists>& itemTable() { return ctx->access<ItemLists>(); }
-kvr::Access<Rights>& rightsTable() { return ctx->access<Rights>(); }
-kvr::Access<Present>& presenceTable() { return ctx->access<Present>(); }
-kvr::Access<Counters>& counterTable() { return ctx->access<Counters>(); }
+kvr::Access<Operators>& operatorTable() {
+  return ctx->access<Operators>();
+}
+kvr::Access<ItemLists>& itemTable() {
+  return ctx->access<ItemLists>();
+}
+kvr::Access<Rights>& rightsTable() {
+  return ctx->access<Rights>();
+}
+kvr::Access<Present>& presenceTable() {
+  return ctx->access<Present>();
+}
+kvr::Access<Counters>& counterTable() {
+  return ctx->access<Counters>();
+}
 
 // Why the last operation on a table failed.
 std::string lastError(const kvr::FileManager& table) {
   return table.errorText().empty() ? "error " + std::to_string(table.errorCode()) : table.errorText();
 }
-std::string notOpen() { return "the login tables are not open"; }
+std::string notOpen() {
+  return "the login tables are not open";
+}
 
 // One write transaction over the login tables, waiting for the lock; rolled
 // back unless committed.
@@ -112,7 +126,9 @@ class Transaction {
   int code_;
   bool done_ = false;
 };
-std::string commitFailed() { return "the changes could not be written to the login tables"; }
+std::string commitFailed() {
+  return "the changes could not be written to the login tables";
+}
 
 Operator readOperator(const Operators::Record& r) {
   Operator op;
@@ -232,11 +248,11 @@ bool open(const Setup& setup, std::string* error) {
   if (env.programFolder() != folder.string()) env.setProgramFolder(folder.string());
   ctx = std::make_unique<kvr::Context>(kvr::db::dictionary());
   ctx->procedure = "Login";
-  for (kvr::FileManager* t : std::initializer_list<kvr::FileManager*>{
-           &operatorTable(), &itemTable(), &rightsTable(), &presenceTable(), &counterTable()}) {
+  for (kvr::FileManager* t : std::initializer_list<kvr::FileManager*>{&operatorTable(), &itemTable(), &rightsTable(),
+                                                                      &presenceTable(), &counterTable()}) {
     if (t->tryOpen() != Level::Benign) {
-      setErr(error, "The login tables " + env.databasePath(kvr::Placement::General, false) + " cannot be opened: " +
-                        lastError(*t));
+      setErr(error, "The login tables " + env.databasePath(kvr::Placement::General, false) +
+                        " cannot be opened: " + lastError(*t));
       ctx.reset();
       return false;
     }
@@ -260,7 +276,9 @@ bool isOpen() {
   return ctx != nullptr;
 }
 
-const Setup& setup() { return current; }
+const Setup& setup() {
+  return current;
+}
 
 void closeTables() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -286,8 +304,7 @@ std::string checkLogin(std::string_view login) {
 }
 
 std::string checkName(std::string_view name) {
-  if (name.size() > kMaxNameLength)
-    return "The name is longer than " + std::to_string(kMaxNameLength) + " characters.";
+  if (name.size() > kMaxNameLength) return "The name is longer than " + std::to_string(kMaxNameLength) + " characters.";
   for (char c : name)
     if (c == '\n' || c == '\r' || c == '\t') return "The name may not hold line breaks or tabs.";
   return {};
@@ -437,7 +454,9 @@ bool verifyPassword(std::string_view login, std::string_view password) {
   return hashMatches(hash, password);
 }
 
-std::string storedHash(std::string_view login) { return hashOf(login); }
+std::string storedHash(std::string_view login) {
+  return hashOf(login);
+}
 
 // ---- sessions ----
 
@@ -497,7 +516,8 @@ long nextAppNumber() {
 std::optional<Operator> authenticate(std::string_view login, std::string_view password, std::string* error) {
   std::string name = trim(login);
   if (name.empty()) return setErr(error, "Enter your login name."), std::nullopt;
-  if (!verifyPassword(name, password)) return setErr(error, "The login name or the password is not right."), std::nullopt;
+  if (!verifyPassword(name, password))
+    return setErr(error, "The login name or the password is not right."), std::nullopt;
   auto op = findOperator(name);
   if (!op) return setErr(error, "The login name or the password is not right."), std::nullopt;
   if (!op->active) return setErr(error, "The operator " + op->login + " may not log in (inactive)."), std::nullopt;
@@ -619,7 +639,9 @@ bool renewLeases() {
   return ok;
 }
 
-int leaseSeconds() { return current.leaseSeconds; }
+int leaseSeconds() {
+  return current.leaseSeconds;
+}
 
 // ---- rights ----
 
@@ -768,7 +790,8 @@ bool setRights(std::string_view login, std::string_view procedure, std::string_v
 // ---- messages ----
 
 std::string messageText(std::string_view key) {
-  if (key == "AccessRestricted") return "Access to this function is restricted.\nAsk your supervisor for the right to use it.";
+  if (key == "AccessRestricted")
+    return "Access to this function is restricted.\nAsk your supervisor for the right to use it.";
   if (key == "SupervisorOnly") return "Only a supervisor may use this function.";
   return {};
 }

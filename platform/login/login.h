@@ -39,17 +39,17 @@ inline constexpr std::size_t kRightsLength = 252;
 inline constexpr int kDefaultLeaseSeconds = 30;
 
 struct Operator {
-  std::string login;        // 1..12 characters: letters, digits, '.', '-', '_'
-  std::string name;         // the operator's full name
-  int level = kLowestLevel; // 1..3; 3 is the supervisor level
+  std::string login;         // 1..12 characters: letters, digits, '.', '-', '_'
+  std::string name;          // the operator's full name
+  int level = kLowestLevel;  // 1..3; 3 is the supervisor level
   // The installation's administrator flag: sees the System menu, may set this
   // flag on other operators, and holds every access right.
   bool privileged = false;
-  bool active = true;       // an inactive operator cannot log in
+  bool active = true;  // an inactive operator cannot log in
 };
 
 struct Presence {
-  long appNumber = 0;       // the session's application number
+  long appNumber = 0;  // the session's application number
   std::string login, name, host;
   std::int64_t pid = 0;
   std::uint32_t runNumber = 0;  // the program's run number, 0 until registered
@@ -62,9 +62,9 @@ struct Setup {
   // tables; it becomes the table layer's program folder. Empty: the program
   // folder the table layer has already.
   std::filesystem::path folder;
-  std::string appName;             // the application description, e.g. "VELDRA KVR"
+  std::string appName;  // the application description, e.g. "VELDRA KVR"
   int leaseSeconds = kDefaultLeaseSeconds;
-  std::string host;                // empty: this machine's name
+  std::string host;  // empty: this machine's name
 };
 
 // Opens (and creates) the login's tables. False with *error set when they

@@ -18,22 +18,26 @@ std::uint32_t ProcedureCall::number(std::size_t i) const {
 
 void ProcedureRegistry::add(ProcedureEntry entry) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const ProcedureEntry& e) { return e.name == entry.name; });
-  if (it != entries_.end()) *it = std::move(entry);
-  else entries_.push_back(std::move(entry));
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [&](const ProcedureEntry& e) { return e.name == entry.name; });
+  if (it != entries_.end())
+    *it = std::move(entry);
+  else
+    entries_.push_back(std::move(entry));
 }
 
 void ProcedureRegistry::remove(std::string_view name) {
   std::lock_guard<std::mutex> lock(mutex_);
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const ProcedureEntry& e) { return e.name == name; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [&](const ProcedureEntry& e) { return e.name == name; }),
+      entries_.end());
 }
 
 void ProcedureRegistry::removeLibrary(std::string_view library) {
   std::lock_guard<std::mutex> lock(mutex_);
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [&](const ProcedureEntry& e) { return e.library == library; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [&](const ProcedureEntry& e) { return e.library == library; }),
+      entries_.end());
 }
 
 bool ProcedureRegistry::has(std::string_view name) const {

@@ -13,7 +13,7 @@ class QWidget;
 namespace kvr::report {
 
 struct TextDumpOptions {
-    double millimetresPerCharacter = 1.6;
+  double millimetresPerCharacter = 1.6;
 };
 
 // Each page's texts in reading order, one text line per printed line, the
@@ -35,15 +35,14 @@ bool printDocument(const Document& document, QPrinter& printer, QString* error =
 bool writePdf(const Document& document, const QString& path, QString* error = nullptr);
 
 struct PreviewOptions {
-    QString title;           // window title; the report's title when empty
-    double zoom = 1.0;       // 1.0 = 100 %
-    bool maximised = true;
-    int copies = 1;          // copies printed when the user prints
+  QString title;      // window title; the report's title when empty
+  double zoom = 1.0;  // 1.0 = 100 %
+  bool maximised = true;
+  int copies = 1;  // copies printed when the user prints
 };
 
 // Shows the pages in the print preview, from page 1, one page at a time.
 // True when the user printed them from there.
-bool previewDocument(const Document& document, QWidget* parent = nullptr,
-                     const PreviewOptions& options = {});
+bool previewDocument(const Document& document, QWidget* parent = nullptr, const PreviewOptions& options = {});
 
 }  // namespace kvr::report

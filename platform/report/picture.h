@@ -41,9 +41,9 @@ int pictureWidth(const QString& picture);
 bool isValidPicture(const QString& picture);
 
 // Day numbers of the stored dates and the clock times.
-QDate dateFromDayNumber(qint64 day);   // invalid QDate for 0 or less
+QDate dateFromDayNumber(qint64 day);          // invalid QDate for 0 or less
 qint64 dayNumberFromDate(const QDate& date);  // 0 for an invalid date
-QTime timeFromClock(qint64 clock);     // invalid QTime for 0 or less
-qint64 clockFromTime(const QTime& time);  // 0 for an invalid time
+QTime timeFromClock(qint64 clock);            // invalid QTime for 0 or less
+qint64 clockFromTime(const QTime& time);      // 0 for an invalid time
 
 }  // namespace kvr::report

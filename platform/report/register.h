@@ -18,32 +18,30 @@
 namespace kvr::report {
 
 class RegisterLayout {
-public:
-    using Orientation = PageOrientation;
+ public:
+  using Orientation = PageOrientation;
 
-    static constexpr const char* kTitle = "LOC:HEAD00";
+  static constexpr const char* kTitle = "LOC:HEAD00";
 
-    explicit RegisterLayout(Orientation orientation = Orientation::Portrait,
-                            double baseFontSize = 8);
+  explicit RegisterLayout(Orientation orientation = Orientation::Portrait, double baseFontSize = 8);
 
-    Orientation orientation() const { return orientation_; }
-    // Width of the bands: 185 mm portrait, 270 mm landscape.
-    double width() const;
+  Orientation orientation() const { return orientation_; }
+  // Width of the bands: 185 mm portrait, 270 mm landscape.
+  double width() const;
 
-    // The title line: the variable's text centred over the width, Arial 10
-    // (or the given size) bold underlined.
-    static Item title(const QString& variableName, double width, double y = 0,
-                      double pointSize = 10);
-    // The page footer: a line over the width, the date stamp (dd/mm/yyyy)
-    // and "Page: " with the page number.
-    Band pageFooter() const;
+  // The title line: the variable's text centred over the width, Arial 10
+  // (or the given size) bold underlined.
+  static Item title(const QString& variableName, double width, double y = 0, double pointSize = 10);
+  // The page footer: a line over the width, the date stamp (dd/mm/yyyy)
+  // and "Page: " with the page number.
+  Band pageFooter() const;
 
-    // Page geometry, base font, an empty page header and the page footer.
-    ReportDeclaration declaration(const QString& name = QString()) const;
+  // Page geometry, base font, an empty page header and the page footer.
+  ReportDeclaration declaration(const QString& name = QString()) const;
 
-private:
-    Orientation orientation_;
-    double baseFontSize_;
+ private:
+  Orientation orientation_;
+  double baseFontSize_;
 };
 
 }  // namespace kvr::report

@@ -28,57 +28,56 @@
 namespace kvr::report {
 
 class WorkListLayout {
-public:
-    using Orientation = PageOrientation;
+ public:
+  using Orientation = PageOrientation;
 
-    static constexpr const char* kTitle = "LOC:HEAD00";
-    static constexpr const char* kSubtitle = "LOC:HEAD01";
-    static constexpr const char* kRecords = "LOC:RECORDS";
-    static constexpr const char* kRemarks = "WRK1:REMARKS";
-    static constexpr double kUpperHeading = 12;
-    static constexpr double kLowerHeading = 15;
+  static constexpr const char* kTitle = "LOC:HEAD00";
+  static constexpr const char* kSubtitle = "LOC:HEAD01";
+  static constexpr const char* kRecords = "LOC:RECORDS";
+  static constexpr const char* kRemarks = "WRK1:REMARKS";
+  static constexpr double kUpperHeading = 12;
+  static constexpr double kLowerHeading = 15;
 
-    explicit WorkListLayout(Orientation orientation = Orientation::Portrait);
+  explicit WorkListLayout(Orientation orientation = Orientation::Portrait);
 
-    Orientation orientation() const { return orientation_; }
-    // Width of the bands: 185 mm portrait, 270 mm landscape.
-    double width() const;
+  Orientation orientation() const { return orientation_; }
+  // Width of the bands: 185 mm portrait, 270 mm landscape.
+  double width() const;
 
-    // A heading text of the page header.
-    WorkListLayout& heading(const QString& text, double x, double y = kLowerHeading,
-                            Align align = Align::Left, double width = 0);
-    // A column of the row (DETAIL1) with no heading of its own.
-    WorkListLayout& field(const QString& name, const QString& picture, double x,
-                          Align align = Align::Left, double width = 0, double y = 0);
-    // A column with a heading of one line (on the lower heading line) at the
-    // column's x.
-    WorkListLayout& column(const QString& heading, const QString& name, const QString& picture,
-                           double x, Align align = Align::Left, double width = 0);
-    // A column with a heading of two lines (upper text at y 12, lower at
-    // y 15), at the column's x; an empty upper text is left out (a text that
-    // spans two columns is given once, with heading()).
-    WorkListLayout& column(const QString& upper, const QString& lower, const QString& name,
-                           const QString& picture, double x, Align align = Align::Left,
-                           double width = 0);
-    // The row's remarks as a text block under its columns, at (1, y), 183 mm
-    // wide portrait (268 landscape).
-    WorkListLayout& remarks(const QString& name = QString::fromLatin1(kRemarks), double y = 4);
-    // Height of the row's own lines (4 mm: one line of columns).
-    WorkListLayout& rowHeight(double height);
-    // Any further item of the page header or of the row.
-    WorkListLayout& headerItem(const Item& item);
-    WorkListLayout& rowItem(const Item& item);
-    // The title of the declaration (for the preview window and the PDF).
-    WorkListLayout& name(const QString& title);
+  // A heading text of the page header.
+  WorkListLayout& heading(const QString& text, double x, double y = kLowerHeading, Align align = Align::Left,
+                          double width = 0);
+  // A column of the row (DETAIL1) with no heading of its own.
+  WorkListLayout& field(const QString& name, const QString& picture, double x, Align align = Align::Left,
+                        double width = 0, double y = 0);
+  // A column with a heading of one line (on the lower heading line) at the
+  // column's x.
+  WorkListLayout& column(const QString& heading, const QString& name, const QString& picture, double x,
+                         Align align = Align::Left, double width = 0);
+  // A column with a heading of two lines (upper text at y 12, lower at
+  // y 15), at the column's x; an empty upper text is left out (a text that
+  // spans two columns is given once, with heading()).
+  WorkListLayout& column(const QString& upper, const QString& lower, const QString& name, const QString& picture,
+                         double x, Align align = Align::Left, double width = 0);
+  // The row's remarks as a text block under its columns, at (1, y), 183 mm
+  // wide portrait (268 landscape).
+  WorkListLayout& remarks(const QString& name = QString::fromLatin1(kRemarks), double y = 4);
+  // Height of the row's own lines (4 mm: one line of columns).
+  WorkListLayout& rowHeight(double height);
+  // Any further item of the page header or of the row.
+  WorkListLayout& headerItem(const Item& item);
+  WorkListLayout& rowItem(const Item& item);
+  // The title of the declaration (for the preview window and the PDF).
+  WorkListLayout& name(const QString& title);
 
-    ReportDeclaration declaration() const;
+  ReportDeclaration declaration() const;
 
-private:
-    Orientation orientation_;
-    QString name_;
-    std::vector<Item> header_;
-    std::vector<Item> row_;
-    double rowHeight_ = 4;
+ private:
+  Orientation orientation_;
+  QString name_;
+  std::vector<Item> header_;
+  std::vector<Item> row_;
+  double rowHeight_ = 4;
 };
 
 // The title line values: the texts longer than the title places are cut

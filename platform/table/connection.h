@@ -42,10 +42,10 @@ struct StoredKey {
 // adds itself; every query answers them as its columns 0 and 1, the stored
 // columns from 2 on.
 struct StoredTable {
-  std::string name;             // the base table's label
+  std::string name;  // the base table's label
   Placement placement = Placement::Data;
-  bool ownerFile = false;       // the general tables under the owner password
-  bool owned = false;           // rows belong to the procedure context that wrote them
+  bool ownerFile = false;  // the general tables under the owner password
+  bool owned = false;      // rows belong to the procedure context that wrote them
   std::vector<StoredColumn> columns;
   std::vector<StoredKey> keys;  // one per key of the table, in its order
 };

@@ -53,14 +53,20 @@ namespace {
 std::atomic<ErrorManager*> defaultErrorManager{nullptr};
 }
 
-void setDefaultErrors(ErrorManager* e) { defaultErrorManager = e; }
+void setDefaultErrors(ErrorManager* e) {
+  defaultErrorManager = e;
+}
 ErrorManager& defaultErrors() {
   ErrorManager* e = defaultErrorManager;
   return e ? *e : globalErrors();
 }
 
-ErrorManager& Context::errors() const { return errors_ ? *errors_ : defaultErrors(); }
-void Context::setErrors(ErrorManager* e) { errors_ = e; }
+ErrorManager& Context::errors() const {
+  return errors_ ? *errors_ : defaultErrors();
+}
+void Context::setErrors(ErrorManager* e) {
+  errors_ = e;
+}
 
 Connection& Context::connection() {
   if (!conn_) conn_ = openConnection();
@@ -99,8 +105,12 @@ int Context::commit() {
   std::string problem;
   return connection().commit(&problem);
 }
-void Context::rollback() { connection().rollback(); }
-bool Context::inTransaction() const { return conn_ && conn_->inTransaction(); }
+void Context::rollback() {
+  connection().rollback();
+}
+bool Context::inTransaction() const {
+  return conn_ && conn_->inTransaction();
+}
 
 // ---- relation manager ------------------------------------------------------------
 

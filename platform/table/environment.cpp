@@ -22,7 +22,9 @@ Environment& Environment::instance() {
   return env;
 }
 
-Environment::Environment() { reset(); }
+Environment::Environment() {
+  reset();
+}
 
 void Environment::reset() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -151,9 +153,9 @@ std::string Environment::ownerKey(std::string* problem) const {
   if (!ownerKey_.empty() && keySource_ == source) return ownerKey_;
   if (sodium_init() < 0) throw std::runtime_error("the cryptography library cannot start");
   unsigned char key[32];
-  if (crypto_pwhash(key, sizeof key, password.data(), password.size(), reinterpret_cast<const unsigned char*>(salt.data()),
-                    crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                    crypto_pwhash_ALG_ARGON2ID13) != 0)
+  if (crypto_pwhash(key, sizeof key, password.data(), password.size(),
+                    reinterpret_cast<const unsigned char*>(salt.data()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                    crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
     throw std::runtime_error("not enough memory to derive the owner key");
   ownerKey_.assign(reinterpret_cast<char*>(key), sizeof key);
   keySource_ = source;
@@ -184,12 +186,18 @@ std::uint64_t Environment::generation() const {
 
 std::vector<std::string>* Environment::array(Placement p) {
   switch (p) {
-    case Placement::General: return &general_;
-    case Placement::Reference: return &ref_;
-    case Placement::Work: return &wrk_;
-    case Placement::Import: return &imp_;
-    case Placement::Export: return &exp_;
-    default: return nullptr;
+    case Placement::General:
+      return &general_;
+    case Placement::Reference:
+      return &ref_;
+    case Placement::Work:
+      return &wrk_;
+    case Placement::Import:
+      return &imp_;
+    case Placement::Export:
+      return &exp_;
+    default:
+      return nullptr;
   }
 }
 const std::vector<std::string>* Environment::array(Placement p) const {
@@ -211,11 +219,16 @@ std::string Environment::fileName(Placement a, int element) const {
 
 const char* Environment::databaseFileName(Placement p, bool owner) {
   switch (p) {
-    case Placement::Data: return "herd.db";
-    case Placement::General: return owner ? "general-owner.db" : "general.db";
-    case Placement::Reference: return "reference.db";
-    case Placement::Work: return "work.db";
-    default: return "";
+    case Placement::Data:
+      return "herd.db";
+    case Placement::General:
+      return owner ? "general-owner.db" : "general.db";
+    case Placement::Reference:
+      return "reference.db";
+    case Placement::Work:
+      return "work.db";
+    default:
+      return "";
   }
 }
 
@@ -226,11 +239,16 @@ std::string Environment::databasePath(Placement p, bool owner) const {
     return folder.empty() ? std::string() : (fs::path(folder) / databaseFileName(p, owner)).string();
   };
   switch (p) {
-    case Placement::Data: return in(data_);
-    case Placement::General: return in(program_);
-    case Placement::Reference: return in(reference_.empty() ? program_ : reference_);
-    case Placement::Work: return work_.empty() ? in(program_) : work_;
-    default: return {};
+    case Placement::Data:
+      return in(data_);
+    case Placement::General:
+      return in(program_);
+    case Placement::Reference:
+      return in(reference_.empty() ? program_ : reference_);
+    case Placement::Work:
+      return work_.empty() ? in(program_) : work_;
+    default:
+      return {};
   }
 }
 

@@ -70,9 +70,10 @@ class Environment {
   Environment();
   mutable std::mutex mutex_;
   std::string program_, data_, reference_, work_, owner_;
-  mutable std::string ownerKey_;   // derived from owner_, when asked
+  mutable std::string ownerKey_;  // derived from owner_, when asked
   mutable std::string keySource_;
-  mutable std::string salt_, saltFolder_;  // the salt as read, and the folder it was read from  // the salt and password it was derived from
+  mutable std::string salt_,
+      saltFolder_;  // the salt as read, and the folder it was read from  // the salt and password it was derived from
   std::vector<std::string> general_, ref_, wrk_, imp_, exp_;
   std::uint64_t generation_ = 1;
   std::vector<std::string>* array(Placement p);

@@ -2,7 +2,6 @@
 
 #include "table/connection.h"
 
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,12 +14,16 @@ namespace kvr::fieldio {
 
 namespace {
 
-template <class T> T load(const void* p) {
+template <class T>
+T load(const void* p) {
   T v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-template <class T> void store(void* p, T v) { std::memcpy(p, &v, sizeof v); }
+template <class T>
+void store(void* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
 std::string_view textView(const FieldDef& f, const void* p) {
   const char* c = static_cast<const char*>(p);
@@ -63,14 +66,21 @@ struct Range {
 };
 Range intRange(FieldType t) {
   switch (t) {
-    case FieldType::Byte: return {0, 255};
-    case FieldType::Short: return {-32768, 32767};
-    case FieldType::UShort: return {0, 65535};
-    case FieldType::Long: return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
-    case FieldType::ULong: return {0, std::numeric_limits<std::uint32_t>::max()};
+    case FieldType::Byte:
+      return {0, 255};
+    case FieldType::Short:
+      return {-32768, 32767};
+    case FieldType::UShort:
+      return {0, 65535};
+    case FieldType::Long:
+      return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case FieldType::ULong:
+      return {0, std::numeric_limits<std::uint32_t>::max()};
     case FieldType::Date:
-    case FieldType::Time: return {0, std::numeric_limits<std::int32_t>::max()};
-    default: return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+    case FieldType::Time:
+      return {0, std::numeric_limits<std::int32_t>::max()};
+    default:
+      return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
   }
 }
 
@@ -79,12 +89,16 @@ Range intRange(FieldType t) {
 bool isText(const FieldDef& f) {
   return f.type == FieldType::String || f.type == FieldType::CString || f.type == FieldType::PString;
 }
-bool isReal(const FieldDef& f) { return f.type == FieldType::SReal || f.type == FieldType::Real; }
+bool isReal(const FieldDef& f) {
+  return f.type == FieldType::SReal || f.type == FieldType::Real;
+}
 
 void clearField(const FieldDef& f, void* buf, int elem) {
   void* p = at(f, buf, elem);
-  if (f.type == FieldType::String) std::memset(p, ' ', f.length);
-  else std::memset(p, 0, f.elemSize);
+  if (f.type == FieldType::String)
+    std::memset(p, ' ', f.length);
+  else
+    std::memset(p, 0, f.elemSize);
 }
 
 void clear(const TableDef& t, void* buf) {
@@ -95,16 +109,24 @@ void clear(const TableDef& t, void* buf) {
 std::int64_t toInteger(const FieldDef& f, const void* buf, int elem) {
   const void* p = at(f, buf, elem);
   switch (f.type) {
-    case FieldType::Byte: return load<std::uint8_t>(p);
-    case FieldType::Short: return load<std::int16_t>(p);
-    case FieldType::UShort: return load<std::uint16_t>(p);
+    case FieldType::Byte:
+      return load<std::uint8_t>(p);
+    case FieldType::Short:
+      return load<std::int16_t>(p);
+    case FieldType::UShort:
+      return load<std::uint16_t>(p);
     case FieldType::Long:
     case FieldType::Date:
-    case FieldType::Time: return load<std::int32_t>(p);
-    case FieldType::ULong: return load<std::uint32_t>(p);
-    case FieldType::SReal: return static_cast<std::int64_t>(load<float>(p));
-    case FieldType::Real: return static_cast<std::int64_t>(load<double>(p));
-    case FieldType::Decimal: return load<std::int64_t>(p) / pow10(f.decimals);
+    case FieldType::Time:
+      return load<std::int32_t>(p);
+    case FieldType::ULong:
+      return load<std::uint32_t>(p);
+    case FieldType::SReal:
+      return static_cast<std::int64_t>(load<float>(p));
+    case FieldType::Real:
+      return static_cast<std::int64_t>(load<double>(p));
+    case FieldType::Decimal:
+      return load<std::int64_t>(p) / pow10(f.decimals);
     default: {
       std::int64_t v = 0;
       auto s = textView(f, p);
@@ -117,9 +139,12 @@ std::int64_t toInteger(const FieldDef& f, const void* buf, int elem) {
 double toNumber(const FieldDef& f, const void* buf, int elem) {
   const void* p = at(f, buf, elem);
   switch (f.type) {
-    case FieldType::SReal: return load<float>(p);
-    case FieldType::Real: return load<double>(p);
-    case FieldType::Decimal: return static_cast<double>(load<std::int64_t>(p)) / static_cast<double>(pow10(f.decimals));
+    case FieldType::SReal:
+      return load<float>(p);
+    case FieldType::Real:
+      return load<double>(p);
+    case FieldType::Decimal:
+      return static_cast<double>(load<std::int64_t>(p)) / static_cast<double>(pow10(f.decimals));
     case FieldType::String:
     case FieldType::CString:
     case FieldType::PString: {
@@ -128,7 +153,8 @@ double toNumber(const FieldDef& f, const void* buf, int elem) {
       double d = std::strtod(s.c_str(), &end);
       return end && *end == '\0' ? d : 0.0;
     }
-    default: return static_cast<double>(toInteger(f, buf, elem));
+    default:
+      return static_cast<double>(toInteger(f, buf, elem));
   }
 }
 
@@ -137,8 +163,10 @@ std::string toText(const FieldDef& f, const void* buf, int elem) {
   switch (f.type) {
     case FieldType::String:
     case FieldType::CString:
-    case FieldType::PString: return std::string(textView(f, p));
-    case FieldType::Decimal: return Dec::fromRaw(load<std::int64_t>(p), f.decimals).normalized().toString();
+    case FieldType::PString:
+      return std::string(textView(f, p));
+    case FieldType::Decimal:
+      return Dec::fromRaw(load<std::int64_t>(p), f.decimals).normalized().toString();
     case FieldType::SReal:
     case FieldType::Real: {
       char b[64];
@@ -147,7 +175,8 @@ std::string toText(const FieldDef& f, const void* buf, int elem) {
                                           : std::to_chars(b, b + sizeof b, d);
       return std::string(b, r.ptr);
     }
-    default: return std::to_string(toInteger(f, buf, elem));
+    default:
+      return std::to_string(toInteger(f, buf, elem));
   }
 }
 
@@ -164,16 +193,32 @@ bool fromInteger(const FieldDef& f, void* buf, int elem, std::int64_t v) {
     store<std::int64_t>(p, v * pow10(f.decimals));
     return true;
   }
-  if (f.type == FieldType::SReal) { store<float>(p, static_cast<float>(v)); return true; }
-  if (f.type == FieldType::Real) { store<double>(p, static_cast<double>(v)); return true; }
+  if (f.type == FieldType::SReal) {
+    store<float>(p, static_cast<float>(v));
+    return true;
+  }
+  if (f.type == FieldType::Real) {
+    store<double>(p, static_cast<double>(v));
+    return true;
+  }
   Range r = intRange(f.type);
   if (v < r.lo || v > r.hi) return false;
   switch (f.type) {
-    case FieldType::Byte: store<std::uint8_t>(p, static_cast<std::uint8_t>(v)); break;
-    case FieldType::Short: store<std::int16_t>(p, static_cast<std::int16_t>(v)); break;
-    case FieldType::UShort: store<std::uint16_t>(p, static_cast<std::uint16_t>(v)); break;
-    case FieldType::ULong: store<std::uint32_t>(p, static_cast<std::uint32_t>(v)); break;
-    default: store<std::int32_t>(p, static_cast<std::int32_t>(v)); break;
+    case FieldType::Byte:
+      store<std::uint8_t>(p, static_cast<std::uint8_t>(v));
+      break;
+    case FieldType::Short:
+      store<std::int16_t>(p, static_cast<std::int16_t>(v));
+      break;
+    case FieldType::UShort:
+      store<std::uint16_t>(p, static_cast<std::uint16_t>(v));
+      break;
+    case FieldType::ULong:
+      store<std::uint32_t>(p, static_cast<std::uint32_t>(v));
+      break;
+    default:
+      store<std::int32_t>(p, static_cast<std::int32_t>(v));
+      break;
   }
   return true;
 }
@@ -186,8 +231,7 @@ bool fromText(const FieldDef& f, void* buf, int elem, std::string_view text, std
   void* p = at(f, buf, elem);
   if (isText(f)) {
     std::string_view v = rtrimView(text);
-    if (v.size() > textCapacity(f))
-      return fail("is longer than " + std::to_string(textCapacity(f)) + " characters");
+    if (v.size() > textCapacity(f)) return fail("is longer than " + std::to_string(textCapacity(f)) + " characters");
     setText(f, p, v);
     return true;
   }
@@ -218,8 +262,10 @@ bool fromText(const FieldDef& f, void* buf, int elem, std::string_view text, std
     char* end = nullptr;
     double d = std::strtod(s.c_str(), &end);
     if (!end || *end != '\0' || !std::isfinite(d)) return fail("is not a number");
-    if (f.type == FieldType::SReal) store<float>(p, static_cast<float>(d));
-    else store<double>(p, d);
+    if (f.type == FieldType::SReal)
+      store<float>(p, static_cast<float>(d));
+    else
+      store<double>(p, d);
     return true;
   }
   std::int64_t v = 0;
@@ -245,18 +291,30 @@ void bind(Statement& st, int index, const FieldDef& f, const void* buf, int elem
       std::string_view v = textView(f, p);
       bool ascii = true;
       for (unsigned char c : v)
-        if (c >= 0x80) { ascii = false; break; }
-      if (ascii) st.bindText(index, v);
+        if (c >= 0x80) {
+          ascii = false;
+          break;
+        }
+      if (ascii)
+        st.bindText(index, v);
       else {
         std::string u = cp1252ToUtf8(v);
         st.bindText(index, u);
       }
       break;
     }
-    case FieldType::SReal: st.bindReal(index, load<float>(p)); break;
-    case FieldType::Real: st.bindReal(index, load<double>(p)); break;
-    case FieldType::Decimal: st.bindInt(index, load<std::int64_t>(p)); break;
-    default: st.bindInt(index, toInteger(f, buf, elem)); break;
+    case FieldType::SReal:
+      st.bindReal(index, load<float>(p));
+      break;
+    case FieldType::Real:
+      st.bindReal(index, load<double>(p));
+      break;
+    case FieldType::Decimal:
+      st.bindInt(index, load<std::int64_t>(p));
+      break;
+    default:
+      st.bindInt(index, toInteger(f, buf, elem));
+      break;
   }
 }
 
@@ -269,15 +327,28 @@ void read(Statement& st, int column, const FieldDef& f, void* buf, int elem) {
       std::string_view v = st.columnText(column);
       bool ascii = true;
       for (unsigned char c : v)
-        if (c >= 0x80) { ascii = false; break; }
-      if (ascii) setText(f, p, v);
-      else setText(f, p, utf8ToCp1252(v));
+        if (c >= 0x80) {
+          ascii = false;
+          break;
+        }
+      if (ascii)
+        setText(f, p, v);
+      else
+        setText(f, p, utf8ToCp1252(v));
       break;
     }
-    case FieldType::SReal: store<float>(p, static_cast<float>(st.columnReal(column))); break;
-    case FieldType::Real: store<double>(p, st.columnReal(column)); break;
-    case FieldType::Decimal: store<std::int64_t>(p, st.columnInt(column)); break;
-    default: fromInteger(f, buf, elem, st.columnInt(column)); break;
+    case FieldType::SReal:
+      store<float>(p, static_cast<float>(st.columnReal(column)));
+      break;
+    case FieldType::Real:
+      store<double>(p, st.columnReal(column));
+      break;
+    case FieldType::Decimal:
+      store<std::int64_t>(p, st.columnInt(column));
+      break;
+    default:
+      fromInteger(f, buf, elem, st.columnInt(column));
+      break;
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include "table/tabledef.h"
 
-
 namespace kvr {
 class Statement;
 }

@@ -41,7 +41,9 @@ bool opensExclusively(const TableDef& t) {
 
 }  // namespace
 
-void setExclusiveWorkTables(bool on) { exclusiveWorkTables = on; }
+void setExclusiveWorkTables(bool on) {
+  exclusiveWorkTables = on;
+}
 
 // The reading position of a file manager: the key values and the row
 // identity of the record read last. No statement stays running between two
@@ -61,10 +63,10 @@ const StoredShape& FileManager::shape() {
 
 struct FileManager::Cursor {
   int key = -1;
-  int fixed = 0;                        // components fixed by setRange
-  std::vector<std::uint8_t> rangeBuf;   // values of the fixed components
-  bool havePos = false;                 // a position to read after
-  std::vector<std::uint8_t> posBuf;     // key values of the position
+  int fixed = 0;                       // components fixed by setRange
+  std::vector<std::uint8_t> rangeBuf;  // values of the fixed components
+  bool havePos = false;                // a position to read after
+  std::vector<std::uint8_t> posBuf;    // key values of the position
   std::int64_t posRid = 0;
   // The position is the record read ahead at this index (kept there until
   // the next seek overwrites it), else posBuf.
@@ -78,8 +80,8 @@ struct FileManager::Cursor {
   std::vector<std::int64_t> aheadRid, aheadVer;
   std::vector<std::vector<std::string>> aheadMemos;
   std::size_t aheadCount = 0, aheadNext = 0;
-  std::size_t batch = 0;                // records to take on the next seek
-  std::uint64_t writes = 0;             // the connection's writes when read ahead
+  std::size_t batch = 0;     // records to take on the next seek
+  std::uint64_t writes = 0;  // the connection's writes when read ahead
   // The statement of each kind of seek (key, fixed components, from a
   // position, forwards) with what it binds.
   struct Plan {
@@ -167,7 +169,9 @@ int FileManager::fail(int code, std::string_view text, int message, bool handle)
   return Level::Notify;
 }
 
-void FileManager::bindOwner(Statement& st) const { st.bindOwner(ctx_.workOwner()); }
+void FileManager::bindOwner(Statement& st) const {
+  st.bindOwner(ctx_.workOwner());
+}
 
 int FileManager::damaged(bool handle) {
   setError(errc::Damaged, kDamagedText);
@@ -189,8 +193,12 @@ int FileManager::writable() {
   return Level::Benign;
 }
 
-int FileManager::open() { return doOpen(true); }
-int FileManager::tryOpen() { return doOpen(false); }
+int FileManager::open() {
+  return doOpen(true);
+}
+int FileManager::tryOpen() {
+  return doOpen(false);
+}
 
 int FileManager::doOpen(bool handle) {
   useFile();
@@ -232,7 +240,8 @@ int FileManager::doOpen(bool handle) {
     Holders& h = holders[id];
     bool others = std::any_of(h.users.begin(), h.users.end(), [&](const Context* c) { return c != &ctx_; });
     bool denyAll = (openMode_ & 0xF0) == 0x10;
-    if ((h.exclusive && h.exclusive != &ctx_) || (denyAll && others)) return failOpen(errc::AccessDenied, "Access Denied");
+    if ((h.exclusive && h.exclusive != &ctx_) || (denyAll && others))
+      return failOpen(errc::AccessDenied, "Access Denied");
     h.users.insert(&ctx_);
     if (denyAll) {
       h.exclusive = &ctx_;
@@ -273,7 +282,9 @@ int FileManager::close() {
   return result;
 }
 
-int FileManager::lineNumber() const { return text_ ? text_->lineNumber() : 0; }
+int FileManager::lineNumber() const {
+  return text_ ? text_->lineNumber() : 0;
+}
 
 void FileManager::discardOutput() {
   if (text_) text_->discard();
@@ -326,8 +337,12 @@ int compareKey(const TableDef& b, int key, int from, const void* x, std::int64_t
 
 }  // namespace
 
-int FileManager::fetch(int key) { return doFetch(key, true); }
-int FileManager::tryFetch(int key) { return doFetch(key, false); }
+int FileManager::fetch(int key) {
+  return doFetch(key, true);
+}
+int FileManager::tryFetch(int key) {
+  return doFetch(key, false);
+}
 
 int FileManager::doFetch(int key, bool handle) {
   useFile();
@@ -441,8 +456,12 @@ void FileManager::setRange(int key, int fixedParts) {
   cursor_->rangeBuf.assign(buf_.begin(), buf_.end());
 }
 
-int FileManager::next() { return step(true); }
-int FileManager::previous() { return step(false); }
+int FileManager::next() {
+  return step(true);
+}
+int FileManager::previous() {
+  return step(false);
+}
 
 int FileManager::step(bool forward) {
   useFile();
@@ -502,7 +521,8 @@ int FileManager::readAhead(bool forward) {
   if (!c.havePos) c.posBuf.assign(size, 0);
   int idx = 1;
   for (const ScanParam& p : plan.binds) {
-    if (p.column < 0) st.bindInt(idx++, posRid);
+    if (p.column < 0)
+      st.bindInt(idx++, posRid);
     else {
       const auto& sc = s.columns[p.column];
       fieldio::bind(st, idx++, b.fields[sc.field], p.fromRange ? c.rangeBuf.data() : c.posBuf.data(), sc.element);
@@ -674,8 +694,12 @@ int FileManager::validateRecord(bool handleErrors) {
 
 // ---- writing ---------------------------------------------------------------
 
-int FileManager::insert() { return doInsert(true); }
-int FileManager::tryInsert() { return doInsert(false); }
+int FileManager::insert() {
+  return doInsert(true);
+}
+int FileManager::tryInsert() {
+  return doInsert(false);
+}
 
 // The key whose values the record would duplicate, or -1.
 static int duplicatedKey(Connection& conn, const TableDef& b, const void* buf, std::int64_t exceptRid,
@@ -878,8 +902,10 @@ int FileManager::numberAndInsert(int autoKey, bool handle) {
         }
       }
       if (ok) {
-        if (own) ok = conn.commit(&problem) == errc::None;
-        else conn.releaseSavepoint("autoinc");
+        if (own)
+          ok = conn.commit(&problem) == errc::None;
+        else
+          conn.releaseSavepoint("autoinc");
       } else if (own) {
         conn.rollback();
       } else {
@@ -939,8 +965,12 @@ int FileManager::firstOrDefault(const std::function<void(FileManager&)>& default
   return next();
 }
 
-int FileManager::update() { return doUpdate(true); }
-int FileManager::tryUpdate() { return doUpdate(false); }
+int FileManager::update() {
+  return doUpdate(true);
+}
+int FileManager::tryUpdate() {
+  return doUpdate(false);
+}
 
 int FileManager::doUpdate(bool handle) {
   if (writable() != Level::Benign) return Level::Notify;
@@ -973,8 +1003,12 @@ int FileManager::writeUpdate(bool handle) {
   return writeFailed(rc, handle);
 }
 
-int FileManager::deleteRecord() { return doDelete(true); }
-int FileManager::tryDeleteRecord() { return doDelete(false); }
+int FileManager::deleteRecord() {
+  return doDelete(true);
+}
+int FileManager::tryDeleteRecord() {
+  return doDelete(false);
+}
 
 int FileManager::doDelete(bool handle) {
   if (writable() != Level::Benign) return Level::Notify;

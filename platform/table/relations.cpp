@@ -26,8 +26,8 @@ using ChildRow = RelationEngine::ChildRow;
 
 // Reads the rows of `child` whose link fields hold the values of `row`.
 // False, with the reason, when they cannot be read (or one is damaged).
-bool children(Connection& conn, const TableDef& parent, const RelationDef& rel, const TableDef& child,
-              const void* row, bool firstOnly, std::int64_t owner, std::vector<ChildRow>& out, std::string* problem) {
+bool children(Connection& conn, const TableDef& parent, const RelationDef& rel, const TableDef& child, const void* row,
+              bool firstOnly, std::int64_t owner, std::vector<ChildRow>& out, std::string* problem) {
   const StoredShape& s = shapeOf(child);
   // The parent's values, converted to the child's field kinds.
   RowBuffer wanted(child);
@@ -37,8 +37,10 @@ bool children(Connection& conn, const TableDef& parent, const RelationDef& rel, 
     const FieldDef& cf = child.fields[rel.links[i].otherField];
     fieldio::copy(parent.fields[rel.links[i].thisField], row, cf, wanted.data());
     int c = s.columnOf(rel.links[i].otherField);
-    if (c >= 0) cols.push_back(c);
-    else allClear = false;  // sealed: compared once read
+    if (c >= 0)
+      cols.push_back(c);
+    else
+      allClear = false;  // sealed: compared once read
   }
   Statement* st = conn.matching(s.table, cols, firstOnly && allClear, problem);
   if (!st) return false;
@@ -119,14 +121,16 @@ const std::vector<const RelationDef*>& RelationEngine::oneToMany(const Dictionar
     const TableDef* cb = dict.find(b->table);
     if (!ca || !cb || &ca->baseTable() != &cb->baseTable() || a->linkCount != b->linkCount) return false;
     for (int i = 0; i < a->linkCount; ++i)
-      if (a->links[i].thisField != b->links[i].thisField || a->links[i].otherField != b->links[i].otherField) return false;
+      if (a->links[i].thisField != b->links[i].thisField || a->links[i].otherField != b->links[i].otherField)
+        return false;
     return true;
   };
   auto add = [&](const TableDef& t) {
     for (int r = 0; r < t.relationCount; ++r) {
       const RelationDef* rel = &t.relations[r];
       if (rel->kind != RelationKind::OneToMany || !dict.find(rel->table)) continue;
-      if (std::none_of(out.begin(), out.end(), [&](const RelationDef* o) { return sameLink(o, rel); })) out.push_back(rel);
+      if (std::none_of(out.begin(), out.end(), [&](const RelationDef* o) { return sameLink(o, rel); }))
+        out.push_back(rel);
     }
   };
   add(base);
@@ -254,7 +258,8 @@ bool RelationEngine::deleteTree(const TableDef& base, const void* row, int depth
   return true;
 }
 
-bool RelationEngine::updateTree(const TableDef& base, const void* oldRow, const void* newRow, int depth, Failure& fail) {
+bool RelationEngine::updateTree(const TableDef& base, const void* oldRow, const void* newRow, int depth,
+                                Failure& fail) {
   if (depth > kMaxDepth) {
     fail.message = 37;
     fail.file = base.label;
@@ -323,7 +328,9 @@ int RelationEngine::remove(FileManager& fm, bool handleErrors) {
     fm.ver_ = 0;
     return fm.setError(errc::None, {});
   }
-  fm.setError(fail.message == 7 ? errc::RecordChanged : fail.message == 36 ? errc::Refused : errc::AccessDenied,
+  fm.setError(fail.message == 7    ? errc::RecordChanged
+              : fail.message == 36 ? errc::Refused
+                                   : errc::AccessDenied,
               fail.errorText.empty() ? "Referential integrity" : fail.errorText);
   if (handleErrors) {
     ErrorArgs a;
@@ -366,7 +373,9 @@ int RelationEngine::update(FileManager& fm, bool handleErrors) {
       }
   }
   if (fail.message != 0) {
-    fm.setError(fail.message == 7 ? errc::RecordChanged : fail.message == 37 ? errc::Refused : errc::AccessDenied,
+    fm.setError(fail.message == 7    ? errc::RecordChanged
+                : fail.message == 37 ? errc::Refused
+                                     : errc::AccessDenied,
                 fail.errorText.empty() ? "Referential integrity" : fail.errorText);
     if (handleErrors) {
       ErrorArgs a;

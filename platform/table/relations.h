@@ -40,14 +40,14 @@ class RelationEngine {
 
  private:
   struct Failure {
-    int message = 0;       // 36, 37, 31, 7
-    std::string file;      // the table named in the message
+    int message = 0;   // 36, 37, 31, 7
+    std::string file;  // the table named in the message
     std::string errorText;
   };
   // The child rows that a relation reaches from `row`; false, with `fail`
   // set, when they cannot be read or when the mode restricts and one exists.
-  bool affected(const TableDef& base, const RelationDef& rel, RelationMode mode, int restrictMessage,
-                const void* row, std::vector<ChildRow>& rows, Failure& fail);
+  bool affected(const TableDef& base, const RelationDef& rel, RelationMode mode, int restrictMessage, const void* row,
+                std::vector<ChildRow>& rows, Failure& fail);
   void attachReachable(const TableDef& base, std::vector<const TableDef*>& seen);
   bool deleteTree(const TableDef& base, const void* row, int depth, Failure& fail);
   bool updateTree(const TableDef& base, const void* oldRow, const void* newRow, int depth, Failure& fail);

@@ -31,11 +31,13 @@ void putLength(std::string& out, std::size_t n) {
 
 }  // namespace
 
-std::string ownerKey(std::string* problem) { return Environment::instance().ownerKey(problem); }
+std::string ownerKey(std::string* problem) {
+  return Environment::instance().ownerKey(problem);
+}
 
 std::string seal(std::string_view plain, std::string_view ad, const std::string& key) {
-  std::string out(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES,
-                  '\0');
+  std::string out(
+      crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
   auto* nonce = reinterpret_cast<unsigned char*>(out.data());
   randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
   unsigned long long n = 0;
@@ -177,4 +179,3 @@ bool checkOwnerPassword(std::string* problem) {
 }
 
 }  // namespace kvr
-

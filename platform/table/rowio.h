@@ -19,8 +19,8 @@ namespace kvr::rowio {
 // key: the reason in *problem).
 int bind(Statement& st, int first, const TableDef& base, const StoredShape& shape, const void* buf,
          const std::vector<std::string>& memos, std::string* problem);
-inline int bind(Statement& st, int first, const TableDef& base, const void* buf,
-                const std::vector<std::string>& memos, std::string* problem) {
+inline int bind(Statement& st, int first, const TableDef& base, const void* buf, const std::vector<std::string>& memos,
+                std::string* problem) {
   return bind(st, first, base, shapeOf(base), buf, memos, problem);
 }
 // Reads a row (stored columns from result column 2) into a record and its

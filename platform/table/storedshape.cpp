@@ -40,7 +40,9 @@ std::unique_ptr<StoredShape> build(const TableDef& t) {
         continue;
       }
       std::string name = f.elements == 1 ? std::string(f.name) : std::string(f.name) + "_" + std::to_string(e + 1);
-      ColumnKind kind = fieldio::isText(f) ? ColumnKind::Text : fieldio::isReal(f) ? ColumnKind::Real : ColumnKind::Integer;
+      ColumnKind kind = fieldio::isText(f)   ? ColumnKind::Text
+                        : fieldio::isReal(f) ? ColumnKind::Real
+                                             : ColumnKind::Integer;
       s->columns.push_back({i, e});
       st.columns.push_back({name, kind});
     }
@@ -49,7 +51,8 @@ std::unique_ptr<StoredShape> build(const TableDef& t) {
     s->sealedColumn = static_cast<int>(st.columns.size());
     st.columns.push_back({"_sealed", ColumnKind::Blob});
   } else {
-    for (int m = 0; m < t.memoCount; ++m) st.columns.push_back({std::string("_M_") + t.memos[m].name, ColumnKind::Text});
+    for (int m = 0; m < t.memoCount; ++m)
+      st.columns.push_back({std::string("_M_") + t.memos[m].name, ColumnKind::Text});
     s->memoColumns = t.memoCount;
   }
   for (int k = 0; k < t.keyCount; ++k) {

@@ -40,11 +40,11 @@ constexpr int InvalidRecord = 47;
 constexpr int FileAlreadyOpen = 52;
 constexpr int TransactionActive = 56;
 constexpr int RecordChanged = 89;
-constexpr int RecordLimit = 90;   // a value does not fit its field
-constexpr int BadLine = 91;       // a line of a text file cannot be read
-constexpr int Locked = 32;        // not granted within the time-out
-constexpr int Refused = 36;       // referential integrity refused
-constexpr int Damaged = 94;       // a sealed record that does not open under the owner key
+constexpr int RecordLimit = 90;  // a value does not fit its field
+constexpr int BadLine = 91;      // a line of a text file cannot be read
+constexpr int Locked = 32;       // not granted within the time-out
+constexpr int Refused = 36;      // referential integrity refused
+constexpr int Damaged = 94;      // a sealed record that does not open under the owner key
 }  // namespace errc
 
 // The error text of a write whose lock was not granted within the time-out.
@@ -53,8 +53,7 @@ inline constexpr const char* kLockedText = "The table is in use by another stati
 inline constexpr const char* kDuplicateKeyText = "Creates Duplicate Key";
 // The error text of a record under the owner password that was changed
 // outside the program (or written under another owner password).
-inline constexpr const char* kDamagedText =
-    "The record is damaged: it was changed outside the program and is refused";
+inline constexpr const char* kDamagedText = "The record is damaged: it was changed outside the program and is refused";
 // The error text of an owner password that does not open the owner tables.
 inline constexpr const char* kWrongOwnerPasswordText =
     "The owner password of this installation does not open its owner tables";
@@ -110,8 +109,8 @@ class FileManager {
   void setOpenMode(int mode);
   int openMode() const { return openMode_; }
   bool isOpen() const { return openCount_ > 0; }
-  int open();      // shows the failure's message
-  int tryOpen();   // silent
+  int open();     // shows the failure's message
+  int tryOpen();  // silent
   // For a written text file, puts it in place; a failure to do so is shown
   // (the file under its real name then stays as it was).
   int close();
@@ -124,21 +123,21 @@ class FileManager {
 
   // Reading. A key is given by its index in the table's keys; -1 is the order
   // of the records in the file.
-  int fetch(int key);           // by the key's values in the buffer; message when not found
-  int tryFetch(int key);        // silent
-  void set(int key);            // before the first record in key order
-  void setFrom(int key);        // at the key's values in the buffer
+  int fetch(int key);     // by the key's values in the buffer; message when not found
+  int tryFetch(int key);  // silent
+  void set(int key);      // before the first record in key order
+  void setFrom(int key);  // at the key's values in the buffer
   // Limits reading to the records whose first `fixedParts` key components
   // equal those in the buffer; reading starts at the buffer's values.
   void setRange(int key, int fixedParts);
-  int next();                   // Benign, or Notify with RecordNotAvailable at the end
+  int next();  // Benign, or Notify with RecordNotAvailable at the end
   int previous();
-  std::int64_t records();       // number of records in the table
+  std::int64_t records();  // number of records in the table
 
   // Writing.
-  int insert();                 // validates the record; messages shown
+  int insert();  // validates the record; messages shown
   int tryInsert();
-  int update();                 // the current record
+  int update();  // the current record
   int tryUpdate();
   // Deletes the current record. A record that other records depend on
   // (through a one-to-many relation) is deleted through the relation rules.
@@ -147,7 +146,7 @@ class FileManager {
   // Gives the auto-increment key's last component its next number and adds the
   // record at once to reserve it.
   int primeAutoInc();
-  void primeRecord();           // clears the buffer for a new record
+  void primeRecord();  // clears the buffer for a new record
   // Adds the record with the last component of `key` numbered one above the
   // highest among the records with the same other components (1 when there
   // is none), taken inside the transaction that writes the record, so two
@@ -318,7 +317,10 @@ class Context {
   FileManager& file(const TableDef& def);
   FileManager& file(const char* label);
   RelationManager& relate(const TableDef& def);
-  template <class T> Access<T>& access() { return static_cast<Access<T>&>(file(T::def())); }
+  template <class T>
+  Access<T>& access() {
+    return static_cast<Access<T>&>(file(T::def()));
+  }
   // Whether the table's objects of this context exist yet.
   bool hasFile(const TableDef& def) const { return files_.count(&def) != 0; }
   std::size_t fileCount() const { return files_.size(); }

@@ -12,30 +12,42 @@ class Context;
 class FileManager;
 
 enum class FieldType : std::uint8_t {
-  Byte, Short, UShort, Long, ULong, SReal, Real, Date, Time, String, CString, PString, Decimal
+  Byte,
+  Short,
+  UShort,
+  Long,
+  ULong,
+  SReal,
+  Real,
+  Date,
+  Time,
+  String,
+  CString,
+  PString,
+  Decimal
 };
 
 struct FieldDef {
-  const char* name;        // without the prefix: "ANIMNUMB"
+  const char* name;  // without the prefix: "ANIMNUMB"
   FieldType type;
-  std::uint16_t length;    // characters of a text field; bytes (b) of a decimal
-  std::uint8_t decimals;   // of a decimal
-  std::uint16_t elements;  // 1, or the number of elements of a dimensioned field
+  std::uint16_t length;        // characters of a text field; bytes (b) of a decimal
+  std::uint8_t decimals;       // of a decimal
+  std::uint16_t elements;      // 1, or the number of elements of a dimensioned field
   std::uint32_t storedOffset;  // byte offset in the stored record layout
-  std::uint32_t offset;    // byte offset of the member in the C++ record structure
-  std::uint32_t elemSize;  // bytes of one element in the C++ record structure
-  const char* description; // may be ""
+  std::uint32_t offset;        // byte offset of the member in the C++ record structure
+  std::uint32_t elemSize;      // bytes of one element in the C++ record structure
+  const char* description;     // may be ""
 };
 
 struct KeyPart {
-  std::uint16_t field;     // index into the table's fields
+  std::uint16_t field;  // index into the table's fields
   bool descending;
 };
 
 enum class KeyKind : std::uint8_t { Primary, Unique, Duplicates };
 
 struct KeyDef {
-  const char* name;        // without the prefix: "ANIMNUMBK"
+  const char* name;  // without the prefix: "ANIMNUMBK"
   KeyKind kind;
   bool autoInc;
   const char* description;
@@ -49,12 +61,12 @@ enum class RuleKind : std::uint8_t { List, Range, Bound, Exists };
 struct RuleDef {
   std::uint16_t field;
   RuleKind kind;
-  const char* description;  // given to the error manager as %Field
-  const char* list;         // List: the list picture "]S[]F["
-  double low, high;         // Range: both bounds; Bound: high
-  const char* text;         // List/Range/Bound: the text shown as %Message
-  const char* table;        // Exists: the related table's label
-  std::uint16_t key;        // Exists: key index in the related table
+  const char* description;     // given to the error manager as %Field
+  const char* list;            // List: the list picture "]S[]F["
+  double low, high;            // Range: both bounds; Bound: high
+  const char* text;            // List/Range/Bound: the text shown as %Message
+  const char* table;           // Exists: the related table's label
+  std::uint16_t key;           // Exists: key index in the related table
   std::uint16_t relatedField;  // Exists: field index in the related table
 };
 
@@ -68,8 +80,8 @@ struct LinkPair {
 
 struct RelationDef {
   RelationKind kind;
-  const char* table;        // the other table's label
-  std::uint16_t key;        // OneToMany: index of the child key in the other table
+  const char* table;  // the other table's label
+  std::uint16_t key;  // OneToMany: index of the child key in the other table
   RelationMode update;
   RelationMode remove;
   const LinkPair* links;
@@ -95,30 +107,30 @@ struct MemoDef {
 };
 
 struct TableDef {
-  const char* label;        // "ADATA01A"
-  const char* prefix;       // "ADAMD"
+  const char* label;   // "ADATA01A"
+  const char* prefix;  // "ADAMD"
   const char* title;
-  const TableDef* base;     // the base table of an alias, else nullptr
+  const TableDef* base;  // the base table of an alias, else nullptr
   Driver driver;
   Placement placement;
-  std::uint16_t element;    // element number of the file-name array (1-based), 0 for Data
-  bool create;              // a missing file is created on open
-  bool owner;               // stored encrypted under the owner password
-  const char* option;       // driver option of a text file, "" when none
-  std::uint32_t storedSize; // bytes of the stored record layout
-  std::uint32_t recordSize; // sizeof the C++ record structure
+  std::uint16_t element;     // element number of the file-name array (1-based), 0 for Data
+  bool create;               // a missing file is created on open
+  bool owner;                // stored encrypted under the owner password
+  const char* option;        // driver option of a text file, "" when none
+  std::uint32_t storedSize;  // bytes of the stored record layout
+  std::uint32_t recordSize;  // sizeof the C++ record structure
   const FieldDef* fields;
   std::uint16_t fieldCount;
   const KeyDef* keys;
   std::uint16_t keyCount;
-  const RuleDef* rules;     // of the base table for an alias
+  const RuleDef* rules;  // of the base table for an alias
   std::uint16_t ruleCount;
   const MemoDef* memos;
   std::uint16_t memoCount;
   const RelationDef* relations;
   std::uint16_t relationCount;
-  std::uint16_t module;     // dictionary module, 1-based
-  std::uint16_t position;   // position of the table in the whole module order
+  std::uint16_t module;            // dictionary module, 1-based
+  std::uint16_t position;          // position of the table in the whole module order
   FileManager* (*make)(Context&);  // a file manager with the record typed
 
   bool isAlias() const { return base != nullptr; }

@@ -40,7 +40,9 @@ std::string randomTemporaryName(const std::string& path, int) {
 constexpr int kTemporaryAttempts = 100;
 constexpr std::size_t kFlushSize = 64 * 1024;
 
-std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string systemReason(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 
 // A value as one line holds it: its line breaks as blanks.
 std::string oneLine(std::string v) {
@@ -56,13 +58,17 @@ std::size_t columnCount(const TableDef& d) {
   return n;
 }
 
-std::string columns(std::size_t n) { return std::to_string(n) + (n == 1 ? " column" : " columns"); }
+std::string columns(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " column" : " columns");
+}
 
 }  // namespace
 
 TextFile::TemporaryNames TextFile::temporaryNames = randomTemporaryName;
 
-TextFile::~TextFile() { close(); }
+TextFile::~TextFile() {
+  close();
+}
 
 int TextFile::open(const std::string& path, bool create, std::string* problem) {
   path_ = path;

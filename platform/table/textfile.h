@@ -70,8 +70,8 @@ class TextFile {
   const TableDef& def_;
   std::string path_, temp_;
   std::ifstream in_;
-  int out_ = -1;        // the temporary file while writing
-  std::string pending_; // written lines not yet handed to the system
+  int out_ = -1;         // the temporary file while writing
+  std::string pending_;  // written lines not yet handed to the system
   int line_ = 0;
   bool exists_ = false;
   bool failed_ = false;  // an add failed: the output is not put in place

@@ -15,22 +15,22 @@ class QWidget;
 namespace kvr::ui {
 
 class AccessRights {
-public:
-    virtual ~AccessRights();
-    // The operator's rights for the procedure's items: one character per
-    // item of `items` (the names joined by "|", "Access" first), '1' allowed.
-    // A shorter answer refuses the items it leaves out.
-    virtual std::string allowed(const std::string& procedure, const std::string& items) = 0;
-    // Opens the editor of the procedure's rights (Ctrl+F8 in the window).
-    virtual void editRights(const std::string& procedure, const std::string& items, QWidget* parent) = 0;
+ public:
+  virtual ~AccessRights();
+  // The operator's rights for the procedure's items: one character per
+  // item of `items` (the names joined by "|", "Access" first), '1' allowed.
+  // A shorter answer refuses the items it leaves out.
+  virtual std::string allowed(const std::string& procedure, const std::string& items) = 0;
+  // Opens the editor of the procedure's rights (Ctrl+F8 in the window).
+  virtual void editRights(const std::string& procedure, const std::string& items, QWidget* parent) = 0;
 };
 
 // Allows every item and has no editor: the rights before a login module is
 // installed.
 class AllowEverything : public AccessRights {
-public:
-    std::string allowed(const std::string& procedure, const std::string& items) override;
-    void editRights(const std::string& procedure, const std::string& items, QWidget* parent) override;
+ public:
+  std::string allowed(const std::string& procedure, const std::string& items) override;
+  void editRights(const std::string& procedure, const std::string& items, QWidget* parent) override;
 };
 
 // The interface every window asks; null restores AllowEverything.

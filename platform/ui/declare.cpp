@@ -81,10 +81,10 @@ void declare(Browse& w, const ListDecl& d, const Scope& scope) {
   if (!d.tip.isEmpty()) w.list().setToolTip(d.tip);
   if (!d.selectTip.isEmpty() && w.selectButton()) w.selectButton()->setToolTip(d.selectTip);
   for (const ButtonDecl& b : d.buttons)
-    w.addButton(b.text, b.tip, [&w, pressed = b.pressed] { pressed(w); }, b.icon, b.tab);
+    w.addButton(
+        b.text, b.tip, [&w, pressed = b.pressed] { pressed(w); }, b.icon, b.tab);
   if (!d.remarks.isEmpty()) addRemarks(w, d.remarks);
-  if (d.form)
-    w.setForm([&w, form = d.form](kvr::Context& c) { return openForm(c, *form, c.globalRequest, &w); });
+  if (d.form) w.setForm([&w, form = d.form](kvr::Context& c) { return openForm(c, *form, c.globalRequest, &w); });
 }
 
 // ---- tick lists ---------------------------------------------------------------
@@ -95,9 +95,13 @@ TickList::TickList(kvr::Context& context, const ListDecl& decl, Scope scope)
   if (!decl_.countPrompt.isEmpty()) setCountPrompt(decl_.countPrompt);
 }
 
-bool TickList::buildRows() { return !decl_.rows || decl_.rows(*this, scope_); }
+bool TickList::buildRows() {
+  return !decl_.rows || decl_.rows(*this, scope_);
+}
 
-bool TickList::accepted() { return !decl_.accepted || decl_.accepted(*this, scope_); }
+bool TickList::accepted() {
+  return !decl_.accepted || decl_.accepted(*this, scope_);
+}
 
 void TickList::tickFailed(Action action, bool update, kvr::FileManager& rows, int code) {
   if (decl_.tickFailed)

@@ -45,7 +45,9 @@ DetailList::DetailList(kvr::Context& ctx, const kvr::TableDef& table, QWidget* p
   setModel(model_.get());
 }
 
-DetailList::~DetailList() { close(); }
+DetailList::~DetailList() {
+  close();
+}
 
 int DetailList::addColumn(const QString& heading, FieldRef field, std::string_view picture) {
   ColumnDef c;
@@ -113,7 +115,9 @@ void DetailList::reload() {
   scrollToTop();
 }
 
-int DetailList::rows() const { return model_->rows(); }
+int DetailList::rows() const {
+  return model_->rows();
+}
 
 int DetailList::currentRow() const {
   const QModelIndex i = currentIndex();

@@ -18,29 +18,29 @@
 namespace kvr::ui {
 
 class Dialog : public FieldWindow {
-    Q_OBJECT
-public:
-    Dialog(kvr::Context& context, std::string procedure, QWidget* parent = nullptr);
-    ~Dialog() override;
+  Q_OBJECT
+ public:
+  Dialog(kvr::Context& context, std::string procedure, QWidget* parent = nullptr);
+  ~Dialog() override;
 
-    QPushButton* okButton() const { return okBtn_; }
-    QPushButton* cancelButton() const { return cancelBtn_; }
-    bool accepted() const { return response() == RequestCompleted; }
+  QPushButton* okButton() const { return okBtn_; }
+  QPushButton* cancelButton() const { return cancelBtn_; }
+  bool accepted() const { return response() == RequestCompleted; }
 
-    bool ok();
-    void cancel() { finish(RequestCancelled); }
+  bool ok();
+  void cancel() { finish(RequestCancelled); }
 
-protected:
-    // After the checks passed, before the window closes: hand the values
-    // back to the caller.
-    virtual void apply() {}
-    bool opening() override;
-    void opened() override;
-    bool closing(int response) override;
+ protected:
+  // After the checks passed, before the window closes: hand the values
+  // back to the caller.
+  virtual void apply() {}
+  bool opening() override;
+  void opened() override;
+  bool closing(int response) override;
 
-private:
-    QPushButton* okBtn_ = nullptr;
-    QPushButton* cancelBtn_ = nullptr;
+ private:
+  QPushButton* okBtn_ = nullptr;
+  QPushButton* cancelBtn_ = nullptr;
 };
 
 // The filter window and the option window of a report or process are
@@ -49,21 +49,21 @@ using FilterDialog = Dialog;
 using OptionDialog = Dialog;
 
 class View : public FieldWindow {
-    Q_OBJECT
-public:
-    View(kvr::Context& context, std::string procedure, QWidget* parent = nullptr);
-    ~View() override;
-    QPushButton* closeButton() const { return closeBtn_; }
+  Q_OBJECT
+ public:
+  View(kvr::Context& context, std::string procedure, QWidget* parent = nullptr);
+  ~View() override;
+  QPushButton* closeButton() const { return closeBtn_; }
 
-protected:
-    // The window's own reading of what it shows (before it is displayed);
-    // false cancels the opening after telling why.
-    virtual bool load() { return true; }
-    bool opening() override;
-    bool closing(int response) override;
+ protected:
+  // The window's own reading of what it shows (before it is displayed);
+  // false cancels the opening after telling why.
+  virtual bool load() { return true; }
+  bool opening() override;
+  bool closing(int response) override;
 
-private:
-    QPushButton* closeBtn_ = nullptr;
+ private:
+  QPushButton* closeBtn_ = nullptr;
 };
 
 }  // namespace kvr::ui

@@ -38,77 +38,77 @@
 namespace kvr::ui {
 
 class Form : public FieldWindow {
-    Q_OBJECT
-public:
-    Form(kvr::Context& context, std::string procedure, const kvr::TableDef& table, QWidget* parent = nullptr);
-    ~Form() override;
+  Q_OBJECT
+ public:
+  Form(kvr::Context& context, std::string procedure, const kvr::TableDef& table, QWidget* parent = nullptr);
+  ~Form() override;
 
-    const kvr::TableDef& table() const { return table_; }
-    // The record buffer of the form's table in its context.
-    kvr::FileManager& file() const;
-    Binding bind(int field, int element = 0) const { return Binding::field(file(), field, element); }
-    Binding bindMemo(int memo) const { return Binding::memo(file(), memo); }
+  const kvr::TableDef& table() const { return table_; }
+  // The record buffer of the form's table in its context.
+  kvr::FileManager& file() const;
+  Binding bind(int field, int element = 0) const { return Binding::field(file(), field, element); }
+  Binding bindMemo(int memo) const { return Binding::memo(file(), memo); }
 
-    // The window titles of the requests.
-    void setTitles(const QString& insert, const QString& change, const QString& remove, const QString& view);
-    void setInsertLoop(bool on) { insertLoop_ = on; }
-    void setShowOnDelete(bool on) { showOnDelete_ = on; }
-    // Seconds the completion waits for the write lock.
-    void setLockWait(int seconds) { lockWait_ = seconds; }
+  // The window titles of the requests.
+  void setTitles(const QString& insert, const QString& change, const QString& remove, const QString& view);
+  void setInsertLoop(bool on) { insertLoop_ = on; }
+  void setShowOnDelete(bool on) { showOnDelete_ = on; }
+  // Seconds the completion waits for the write lock.
+  void setLockWait(int seconds) { lockWait_ = seconds; }
 
-    QPushButton* okButton() const { return okBtn_; }
-    QPushButton* cancelButton() const { return cancelBtn_; }
-    // The records added while the form was open (insert loop).
-    int inserted() const { return inserted_; }
+  QPushButton* okButton() const { return okBtn_; }
+  QPushButton* cancelButton() const { return cancelBtn_; }
+  // The records added while the form was open (insert loop).
+  int inserted() const { return inserted_; }
 
-    // OK: see the top of this file. True when the request was completed.
-    bool ok();
-    void cancel();
+  // OK: see the top of this file. True when the request was completed.
+  bool ok();
+  void cancel();
 
-protected:
-    // Insert: after the record was cleared, its first values.
-    virtual void primeRecord() {}
-    // Change, delete, view: after the form's fields show the record (the
-    // window's own values from it).
-    virtual void loaded() {}
-    // Delete: whether the record may be deleted (false: it is not, and the
-    // method has told why).
-    virtual bool deleteCheck() { return true; }
-    // Writes the record (insert, change) or deletes it (delete): by default
-    // in one transaction with writeRelated(); a form whose record goes
-    // through a module's own calls replaces it. False when nothing was
-    // written (the method has told why).
-    virtual bool store(int request);
-    // Inside the completion's transaction, after the record was written (or
-    // deleted): what goes with it. False rolls everything back (tell why).
-    virtual bool writeRelated(int request) { return true; }
-    // After the transaction was committed.
-    virtual void completed(int request) {}
+ protected:
+  // Insert: after the record was cleared, its first values.
+  virtual void primeRecord() {}
+  // Change, delete, view: after the form's fields show the record (the
+  // window's own values from it).
+  virtual void loaded() {}
+  // Delete: whether the record may be deleted (false: it is not, and the
+  // method has told why).
+  virtual bool deleteCheck() { return true; }
+  // Writes the record (insert, change) or deletes it (delete): by default
+  // in one transaction with writeRelated(); a form whose record goes
+  // through a module's own calls replaces it. False when nothing was
+  // written (the method has told why).
+  virtual bool store(int request);
+  // Inside the completion's transaction, after the record was written (or
+  // deleted): what goes with it. False rolls everything back (tell why).
+  virtual bool writeRelated(int request) { return true; }
+  // After the transaction was committed.
+  virtual void completed(int request) {}
 
-    bool opening() override;
-    void opened() override;
-    bool closing(int response) override;
-    void cancelRequested() override { cancel(); }
-    int closeResponse() const override { return inserted_ > 0 ? RequestCompleted : RequestCancelled; }
+  bool opening() override;
+  void opened() override;
+  bool closing(int response) override;
+  void cancelRequested() override { cancel(); }
+  int closeResponse() const override { return inserted_ > 0 ? RequestCompleted : RequestCancelled; }
 
-private:
-    bool complete();
-    bool removeRecord();
-    bool beginWrite();
-    void startRecord();
-    void setEditable(bool on);
+ private:
+  bool complete();
+  bool removeRecord();
+  bool beginWrite();
+  void startRecord();
+  void setEditable(bool on);
 
-    const kvr::TableDef& table_;
-    QString titles_[4];
-    QPushButton* okBtn_ = nullptr;
-    QPushButton* cancelBtn_ = nullptr;
-    kvr::FileManager::Saved entry_;        // the caller's buffer on opening
-    kvr::FileManager::Saved lastInserted_;
-    bool insertLoop_ = false;
-    bool showOnDelete_ = false;
-    bool tablesOpen_ = false;
-    int inserted_ = 0;
-    int lockWait_ = 5;
+  const kvr::TableDef& table_;
+  QString titles_[4];
+  QPushButton* okBtn_ = nullptr;
+  QPushButton* cancelBtn_ = nullptr;
+  kvr::FileManager::Saved entry_;  // the caller's buffer on opening
+  kvr::FileManager::Saved lastInserted_;
+  bool insertLoop_ = false;
+  bool showOnDelete_ = false;
+  bool tablesOpen_ = false;
+  int inserted_ = 0;
+  int lockWait_ = 5;
 };
 
 }  // namespace kvr::ui

@@ -59,10 +59,18 @@ DeclaredForm::DeclaredForm(kvr::Context& context, const FormDecl& d, QWidget* pa
     Binding value = e.bind ? e.bind(*this) : e.field >= 0 ? bind(e.field) : Binding();
     Field* f = nullptr;
     switch (e.kind) {
-      case EntryDecl::Kind::Entry: f = &addEntry(e.prompt, value, e.picture); break;
-      case EntryDecl::Kind::Display: f = &addDisplay(e.prompt, value, e.picture); break;
-      case EntryDecl::Kind::Check: f = &addCheck(e.tip, value, e.on, e.off, e.prompt); break;
-      case EntryDecl::Kind::Option: f = &addOption(e.prompt, value, e.choices); break;
+      case EntryDecl::Kind::Entry:
+        f = &addEntry(e.prompt, value, e.picture);
+        break;
+      case EntryDecl::Kind::Display:
+        f = &addDisplay(e.prompt, value, e.picture);
+        break;
+      case EntryDecl::Kind::Check:
+        f = &addCheck(e.tip, value, e.on, e.off, e.prompt);
+        break;
+      case EntryDecl::Kind::Option:
+        f = &addOption(e.prompt, value, e.choices);
+        break;
       case EntryDecl::Kind::Lookup: {
         const LookupDecl& l = e.lookup;
         LookupSpec s;
@@ -75,8 +83,7 @@ DeclaredForm::DeclaredForm(kvr::Context& context, const FormDecl& d, QWidget* pa
         s.numberKey = l.numberKey;
         s.descriptionField = l.descriptionField;
         s.descriptionWidth = l.descriptionWidth;
-        if (l.list)
-          s.list = [list = l.list](kvr::Context& ctx) { return SelectList(ctx, *list).run(); };
+        if (l.list) s.list = [list = l.list](kvr::Context& ctx) { return SelectList(ctx, *list).run(); };
         if (!value.valid()) {
           codes_.push_back(std::make_unique<std::string>());
           value = Binding::var(*codes_.back());
@@ -95,7 +102,8 @@ DeclaredForm::DeclaredForm(kvr::Context& context, const FormDecl& d, QWidget* pa
   }
   reachTab(static_cast<int>(d.tabs.size()) - 1);
   for (const FormButtonDecl& b : d.buttons)
-    addButton(b.text, b.tip, [this, pressed = b.pressed] { pressed(*this); }, b.icon);
+    addButton(
+        b.text, b.tip, [this, pressed = b.pressed] { pressed(*this); }, b.icon);
   for (const auto& step : d.ok) addOkStep([this, step] { return step(*this); });
   if (d.returnIsOk) setDefaultButton(okButton());
 }
@@ -135,7 +143,9 @@ bool DeclaredForm::store(int request) {
   return false;
 }
 
-bool DeclaredForm::writeRelated(int request) { return !decl_.writeRelated || decl_.writeRelated(*this, request); }
+bool DeclaredForm::writeRelated(int request) {
+  return !decl_.writeRelated || decl_.writeRelated(*this, request);
+}
 
 void DeclaredForm::completed(int request) {
   if (decl_.completed) decl_.completed(*this, request);

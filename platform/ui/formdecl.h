@@ -75,7 +75,7 @@ struct EntryDecl {
   bool required = false;
   int readOnly = 0;  // readOnlyIn({...})
   QString tip{};
-  std::string on = "1", off = "0";                       // a check box
+  std::string on = "1", off = "0";                         // a check box
   std::vector<std::pair<QString, std::string>> choices{};  // an option group
   LookupDecl lookup{};
   // A key (F4, F8 ...) on the entry and what it does.
@@ -84,11 +84,26 @@ struct EntryDecl {
   // The window's own check when the entry is accepted.
   std::function<bool(DeclaredForm&, Field&)> accepted{};
 
-  EntryDecl& need() { required = true; return *this; }
-  EntryDecl& named(QString n) { name = std::move(n); return *this; }
-  EntryDecl& onTab(int t) { tab = t; return *this; }
-  EntryDecl& readOnlyWhen(int requests) { readOnly = requests; return *this; }
-  EntryDecl& boundTo(std::function<Binding(DeclaredForm&)> b) { bind = std::move(b); return *this; }
+  EntryDecl& need() {
+    required = true;
+    return *this;
+  }
+  EntryDecl& named(QString n) {
+    name = std::move(n);
+    return *this;
+  }
+  EntryDecl& onTab(int t) {
+    tab = t;
+    return *this;
+  }
+  EntryDecl& readOnlyWhen(int requests) {
+    readOnly = requests;
+    return *this;
+  }
+  EntryDecl& boundTo(std::function<Binding(DeclaredForm&)> b) {
+    bind = std::move(b);
+    return *this;
+  }
 };
 
 EntryDecl entry(QString prompt, int field, std::string picture = {});

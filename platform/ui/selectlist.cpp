@@ -38,7 +38,9 @@ struct Cell {
 
   bool text() const { return !field || kvr::fieldio::isText(*field); }
   // A number that typed digits compare with (not a date or a time).
-  bool number() const { return !text() && buffer && field->type != kvr::FieldType::Date && field->type != kvr::FieldType::Time; }
+  bool number() const {
+    return !text() && buffer && field->type != kvr::FieldType::Date && field->type != kvr::FieldType::Time;
+  }
   // The text compared: the field's (a number's digits), else the text shown.
   QString value() const {
     if (!field || !buffer || field->type == kvr::FieldType::Date || field->type == kvr::FieldType::Time) return shown;
@@ -46,16 +48,16 @@ struct Cell {
   }
 };
 
-int sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+int sign(double d) {
+  return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
 
 }  // namespace
 
 // The rows in the further order of the tab showing.
 class SelectList::TabOrder : public QSortFilterProxyModel {
  public:
-  TabOrder(BrowseModel& rows, QObject* parent) : QSortFilterProxyModel(parent), rows_(rows) {
-    setSourceModel(&rows);
-  }
+  TabOrder(BrowseModel& rows, QObject* parent) : QSortFilterProxyModel(parent), rows_(rows) { setSourceModel(&rows); }
 
   void setOrder(std::vector<SortColumn> order) {
     order_ = std::move(order);
@@ -68,9 +70,7 @@ class SelectList::TabOrder : public QSortFilterProxyModel {
   }
   bool ordered() const { return !order_.empty(); }
 
-  int sourceRow(int row) const {
-    return row >= 0 && row < rowCount() ? mapToSource(index(row, 0)).row() : -1;
-  }
+  int sourceRow(int row) const { return row >= 0 && row < rowCount() ? mapToSource(index(row, 0)).row() : -1; }
 
   // The row's value in a column (field -1) or in a field of the primary.
   Cell cell(int row, int column, int field = -1) const {
@@ -139,7 +139,8 @@ class SelectList::TabOrder : public QSortFilterProxyModel {
   static int compare(const Cell& a, const Cell& b) {
     if (a.text()) return QString::compare(a.value(), b.value(), Qt::CaseInsensitive);
     if (!a.buffer || !b.buffer) return a.buffer == b.buffer ? 0 : a.buffer ? 1 : -1;
-    return sign(kvr::fieldio::toNumber(*a.field, a.buffer, a.element) - kvr::fieldio::toNumber(*b.field, b.buffer, b.element));
+    return sign(kvr::fieldio::toNumber(*a.field, a.buffer, a.element) -
+                kvr::fieldio::toNumber(*b.field, b.buffer, b.element));
   }
 
   BrowseModel& rows_;
@@ -214,11 +215,17 @@ QTableView& SelectList::shownList() {
   return list();
 }
 
-bool SelectList::sortedShown() const { return !sorted_->isHidden(); }
+bool SelectList::sortedShown() const {
+  return !sorted_->isHidden();
+}
 
-void SelectList::setTabOrder(int tab, std::vector<SortColumn> order) { tabOrders_[tab] = std::move(order); }
+void SelectList::setTabOrder(int tab, std::vector<SortColumn> order) {
+  tabOrders_[tab] = std::move(order);
+}
 
-void SelectList::focusList() { shownList().setFocus(); }
+void SelectList::focusList() {
+  shownList().setFocus();
+}
 
 void SelectList::opened() {
   // Watches the keys typed into the list after any locator of the window's
@@ -358,9 +365,8 @@ LinkedSelectList::LinkedSelectList(kvr::Context& ctx, const ListDecl& decl, cons
   footer()->addWidget(tabs);
 
   declare(*detail_, decl_);
-  detail_->setOrder(decl_.key, 1, [this](kvr::FileManager& f) {
-    f.setFieldText(decl_.linkField, std::to_string(link_));
-  });
+  detail_->setOrder(decl_.key, 1,
+                    [this](kvr::FileManager& f) { f.setFieldText(decl_.linkField, std::to_string(link_)); });
   if (decl_.orderColumn >= 0) detail_->sortByColumn(decl_.orderColumn);
   QHeaderView* h = detail_->horizontalHeader();
   h->setSectionsClickable(true);
@@ -438,7 +444,8 @@ void LinkedSelectList::rowChanged(int row) {
   link_ = 0;
   if (row >= 0 && row < model().rows()) {
     const kvr::FileManager::Saved& r = model().row(row).record;
-    if (!r.buffer.empty()) link_ = kvr::fieldio::toInteger(model().primary().baseTable().fields[decl_.link], r.buffer.data());
+    if (!r.buffer.empty())
+      link_ = kvr::fieldio::toInteger(model().primary().baseTable().fields[decl_.link], r.buffer.data());
   }
   detailSearch_.clear();
   detail_->reload();

@@ -34,8 +34,8 @@ struct Where {
 struct Field {
   Where at;
   std::string name;
-  std::string type;   // BYTE, STRING, DECIMAL, ...
-  int length = 0;     // STRING(n) n; DECIMAL(b,d) b
+  std::string type;  // BYTE, STRING, DECIMAL, ...
+  int length = 0;    // STRING(n) n; DECIMAL(b,d) b
   int decimals = 0;
   int elements = 1;
   long statedOffset = -1;
@@ -117,7 +117,10 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::v
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
     if (c == '#') break;
     if (c == '"') {
       std::string w;
@@ -129,10 +132,17 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::v
           i += 2;
           continue;
         }
-        if (line[i] == '"') { closed = true; ++i; break; }
+        if (line[i] == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
         w += line[i++];
       }
-      if (!closed) { problem = "unterminated quoted text"; return false; }
+      if (!closed) {
+        problem = "unterminated quoted text";
+        return false;
+      }
       words.push_back(w);
       quoted.push_back(true);
       continue;
@@ -159,9 +169,8 @@ bool parseNumber(const std::string& s) {
   return end && *end == '\0';
 }
 
-const std::map<std::string, int> kScalarSize = {
-    {"BYTE", 1}, {"SHORT", 2}, {"USHORT", 2}, {"LONG", 4}, {"ULONG", 4}, {"SREAL", 4},
-    {"REAL", 8}, {"DATE", 4}, {"TIME", 4}};
+const std::map<std::string, int> kScalarSize = {{"BYTE", 1},  {"SHORT", 2}, {"USHORT", 2}, {"LONG", 4}, {"ULONG", 4},
+                                                {"SREAL", 4}, {"REAL", 8},  {"DATE", 4},   {"TIME", 4}};
 
 // Parses "STRING(20)[4]", "DECIMAL(5,2)", "USHORT[6]".
 bool parseType(const std::string& text, Field& f, std::string& problem) {
@@ -169,7 +178,10 @@ bool parseType(const std::string& text, Field& f, std::string& problem) {
   f.elements = 1;
   auto br = t.find('[');
   if (br != std::string::npos) {
-    if (t.back() != ']') { problem = "bad dimension in '" + text + "'"; return false; }
+    if (t.back() != ']') {
+      problem = "bad dimension in '" + text + "'";
+      return false;
+    }
     std::string dims = t.substr(br + 1, t.size() - br - 2);
     t = t.substr(0, br);
     std::stringstream ss(dims);
@@ -177,7 +189,10 @@ bool parseType(const std::string& text, Field& f, std::string& problem) {
     long total = 1;
     while (std::getline(ss, part, ',')) {
       long n;
-      if (!parseInt(part, n) || n < 1) { problem = "bad dimension in '" + text + "'"; return false; }
+      if (!parseInt(part, n) || n < 1) {
+        problem = "bad dimension in '" + text + "'";
+        return false;
+      }
       total *= n;
     }
     f.elements = static_cast<int>(total);
@@ -186,14 +201,23 @@ bool parseType(const std::string& text, Field& f, std::string& problem) {
   std::string base = par == std::string::npos ? t : t.substr(0, par);
   f.type = base;
   if (kScalarSize.count(base)) {
-    if (par != std::string::npos) { problem = base + " takes no size"; return false; }
+    if (par != std::string::npos) {
+      problem = base + " takes no size";
+      return false;
+    }
     return true;
   }
-  if (par == std::string::npos || t.back() != ')') { problem = "type '" + text + "' needs a size"; return false; }
+  if (par == std::string::npos || t.back() != ')') {
+    problem = "type '" + text + "' needs a size";
+    return false;
+  }
   std::string args = t.substr(par + 1, t.size() - par - 2);
   if (base == "STRING" || base == "CSTRING" || base == "PSTRING") {
     long n;
-    if (!parseInt(args, n) || n < 1 || n > 65535) { problem = "bad size in '" + text + "'"; return false; }
+    if (!parseInt(args, n) || n < 1 || n > 65535) {
+      problem = "bad size in '" + text + "'";
+      return false;
+    }
     f.length = static_cast<int>(n);
     return true;
   }
@@ -201,7 +225,10 @@ bool parseType(const std::string& text, Field& f, std::string& problem) {
     auto comma = args.find(',');
     long b, d = 0;
     if (comma == std::string::npos) {
-      if (!parseInt(args, b)) { problem = "bad size in '" + text + "'"; return false; }
+      if (!parseInt(args, b)) {
+        problem = "bad size in '" + text + "'";
+        return false;
+      }
     } else if (!parseInt(args.substr(0, comma), b) || !parseInt(args.substr(comma + 1), d)) {
       problem = "bad size in '" + text + "'";
       return false;
@@ -246,7 +273,10 @@ class Parser {
     while (std::getline(in, line)) {
       ++w.line;
       std::string problem;
-      if (!splitWords(line, words, quoted, problem)) { fail(w, problem); continue; }
+      if (!splitWords(line, words, quoted, problem)) {
+        fail(w, problem);
+        continue;
+      }
       if (words.empty()) continue;
       const std::string& kw = words[0];
       if (kw == "table" || kw == "alias") {
@@ -255,12 +285,18 @@ class Parser {
         cur = &tables.back();
         cur->at = w;
         if (kw == "table") {
-          if (words.size() < 3 || words.size() > 4) { fail(w, "usage: table LABEL PREFIX [\"title\"]"); continue; }
+          if (words.size() < 3 || words.size() > 4) {
+            fail(w, "usage: table LABEL PREFIX [\"title\"]");
+            continue;
+          }
           cur->label = words[1];
           cur->prefix = words[2];
           if (words.size() == 4) cur->title = words[3];
         } else {
-          if (words.size() < 4 || words.size() > 5) { fail(w, "usage: alias LABEL BASE PREFIX [\"title\"]"); continue; }
+          if (words.size() < 4 || words.size() > 5) {
+            fail(w, "usage: alias LABEL BASE PREFIX [\"title\"]");
+            continue;
+          }
           cur->label = words[1];
           cur->base = words[2];
           cur->prefix = words[3];
@@ -268,7 +304,10 @@ class Parser {
         }
         continue;
       }
-      if (!cur) { fail(w, "'" + kw + "' outside a table"); continue; }
+      if (!cur) {
+        fail(w, "'" + kw + "' outside a table");
+        continue;
+      }
       if (kw == "end") {
         if (words.size() != 1) fail(w, "'end' takes nothing");
         cur = nullptr;
@@ -280,34 +319,51 @@ class Parser {
       if (kw == "driver") {
         if (words.size() != 2 || (words[1] != "tps" && words[1] != "basic" && words[1] != "ascii"))
           fail(w, "usage: driver tps|basic|ascii");
-        else cur->driver = words[1];
+        else
+          cur->driver = words[1];
       } else if (kw == "file") {
         long n = 0;
-        if (words.size() == 2 && words[1] == "data") cur->place = "data";
-        else if (words.size() == 3 && (words[1] == "gdtps" || words[1] == "gutps" || words[1] == "wrk" ||
-                                       words[1] == "imp" || words[1] == "exp") &&
+        if (words.size() == 2 && words[1] == "data")
+          cur->place = "data";
+        else if (words.size() == 3 &&
+                 (words[1] == "gdtps" || words[1] == "gutps" || words[1] == "wrk" || words[1] == "imp" ||
+                  words[1] == "exp") &&
                  parseInt(words[2], n) && n >= 1 && n <= 99) {
           cur->place = words[1];
           cur->element = static_cast<int>(n);
-        } else fail(w, "usage: file data | file gdtps|gutps|wrk|imp|exp N");
+        } else
+          fail(w, "usage: file data | file gdtps|gutps|wrk|imp|exp N");
       } else if (kw == "nocreate") {
         cur->create = false;
       } else if (kw == "owner") {
         cur->owner = true;
       } else if (kw == "option") {
-        if (words.size() != 2) fail(w, "usage: option \"TEXT\"");
-        else cur->option = words[1];
+        if (words.size() != 2)
+          fail(w, "usage: option \"TEXT\"");
+        else
+          cur->option = words[1];
       } else if (kw == "size") {
         long n;
-        if (words.size() != 2 || !parseInt(words[1], n) || n < 1) fail(w, "usage: size BYTES");
-        else cur->statedSize = n;
+        if (words.size() != 2 || !parseInt(words[1], n) || n < 1)
+          fail(w, "usage: size BYTES");
+        else
+          cur->statedSize = n;
       } else if (kw == "field") {
-        if (words.size() < 4 || words.size() > 5) { fail(w, "usage: field NAME TYPE OFFSET [\"description\"]"); continue; }
+        if (words.size() < 4 || words.size() > 5) {
+          fail(w, "usage: field NAME TYPE OFFSET [\"description\"]");
+          continue;
+        }
         Field f;
         f.at = w;
         f.name = words[1];
-        if (!parseType(words[2], f, problem)) { fail(w, problem); continue; }
-        if (!parseInt(words[3], f.statedOffset) || f.statedOffset < 0) { fail(w, "bad offset '" + words[3] + "'"); continue; }
+        if (!parseType(words[2], f, problem)) {
+          fail(w, problem);
+          continue;
+        }
+        if (!parseInt(words[3], f.statedOffset) || f.statedOffset < 0) {
+          fail(w, "bad offset '" + words[3] + "'");
+          continue;
+        }
         if (words.size() == 5) f.description = words[4];
         cur->fields.push_back(f);
       } else if (kw == "memo") {
@@ -323,33 +379,58 @@ class Parser {
         Key k;
         k.at = w;
         size_t i = 1;
-        if (words.size() < 5) { fail(w, "usage: key NAME primary|unique|dup [autoinc] \"description\" FIELD..."); continue; }
+        if (words.size() < 5) {
+          fail(w, "usage: key NAME primary|unique|dup [autoinc] \"description\" FIELD...");
+          continue;
+        }
         k.name = words[i++];
         k.kind = words[i++];
-        if (k.kind != "primary" && k.kind != "unique" && k.kind != "dup") { fail(w, "key kind must be primary, unique or dup"); continue; }
-        if (i < words.size() && !quoted[i] && words[i] == "autoinc") { k.autoinc = true; ++i; }
-        if (i >= words.size() || !quoted[i]) { fail(w, "key " + k.name + ": the description must be quoted"); continue; }
+        if (k.kind != "primary" && k.kind != "unique" && k.kind != "dup") {
+          fail(w, "key kind must be primary, unique or dup");
+          continue;
+        }
+        if (i < words.size() && !quoted[i] && words[i] == "autoinc") {
+          k.autoinc = true;
+          ++i;
+        }
+        if (i >= words.size() || !quoted[i]) {
+          fail(w, "key " + k.name + ": the description must be quoted");
+          continue;
+        }
         k.description = words[i++];
         for (; i < words.size(); ++i) {
           std::string c = words[i];
           bool desc = false;
-          if (!c.empty() && (c[0] == '-' || c[0] == '+')) { desc = c[0] == '-'; c = c.substr(1); }
+          if (!c.empty() && (c[0] == '-' || c[0] == '+')) {
+            desc = c[0] == '-';
+            c = c.substr(1);
+          }
           k.parts.emplace_back(c, desc);
         }
-        if (k.parts.empty()) { fail(w, "key " + k.name + " has no components"); continue; }
+        if (k.parts.empty()) {
+          fail(w, "key " + k.name + " has no components");
+          continue;
+        }
         cur->keys.push_back(k);
       } else if (kw == "rule") {
         Rule r;
         r.at = w;
-        if (words.size() < 4 || !quoted[2]) { fail(w, "usage: rule FIELD \"description\" KIND ..."); continue; }
+        if (words.size() < 4 || !quoted[2]) {
+          fail(w, "usage: rule FIELD \"description\" KIND ...");
+          continue;
+        }
         r.field = words[1];
         r.description = words[2];
         r.kind = words[3];
         if (r.kind == "list") {
-          if (words.size() != 6 || !quoted[4] || !quoted[5]) { fail(w, "usage: rule FIELD \"desc\" list \"]A[]B[\" \"display\""); continue; }
+          if (words.size() != 6 || !quoted[4] || !quoted[5]) {
+            fail(w, "usage: rule FIELD \"desc\" list \"]A[]B[\" \"display\"");
+            continue;
+          }
           r.list = words[4];
           r.text = words[5];
-          if (r.list.size() < 2 || r.list.front() != ']' || r.list.back() != '[') fail(w, "a list picture has the form \"]A[]B[\"");
+          if (r.list.size() < 2 || r.list.front() != ']' || r.list.back() != '[')
+            fail(w, "a list picture has the form \"]A[]B[\"");
         } else if (r.kind == "range") {
           if (words.size() != 7 || !parseNumber(words[4]) || !parseNumber(words[5]) || !quoted[6]) {
             fail(w, "usage: rule FIELD \"desc\" range LOW HIGH \"LOW .. HIGH\"");
@@ -359,11 +440,17 @@ class Parser {
           r.high = words[5];
           r.text = words[6];
         } else if (r.kind == "bound") {
-          if (words.size() != 6 || !parseNumber(words[4]) || !quoted[5]) { fail(w, "usage: rule FIELD \"desc\" bound HIGH \"HIGH\""); continue; }
+          if (words.size() != 6 || !parseNumber(words[4]) || !quoted[5]) {
+            fail(w, "usage: rule FIELD \"desc\" bound HIGH \"HIGH\"");
+            continue;
+          }
           r.high = words[4];
           r.text = words[5];
         } else if (r.kind == "exists") {
-          if (words.size() != 7) { fail(w, "usage: rule FIELD \"desc\" exists TABLE KEY FIELD"); continue; }
+          if (words.size() != 7) {
+            fail(w, "usage: rule FIELD \"desc\" exists TABLE KEY FIELD");
+            continue;
+          }
           r.table = words[4];
           r.key = words[5];
           r.relatedField = words[6];
@@ -373,13 +460,19 @@ class Parser {
         }
         cur->rules.push_back(r);
       } else if (kw == "lookup") {
-        if (words.size() != 2) { fail(w, "usage: lookup TABLE"); continue; }
+        if (words.size() != 2) {
+          fail(w, "usage: lookup TABLE");
+          continue;
+        }
         Relation r;
         r.at = w;
         r.table = words[1];
         cur->relations.push_back(r);
       } else if (kw == "onemany") {
-        if (words.size() < 6) { fail(w, "usage: onemany TABLE CHILDKEY UPDATE DELETE THIS=OTHER..."); continue; }
+        if (words.size() < 6) {
+          fail(w, "usage: onemany TABLE CHILDKEY UPDATE DELETE THIS=OTHER...");
+          continue;
+        }
         Relation r;
         r.at = w;
         r.oneMany = true;
@@ -387,14 +480,23 @@ class Parser {
         r.key = words[2];
         r.update = words[3];
         r.remove = words[4];
-        if (!isMode(r.update) || !isMode(r.remove)) { fail(w, "modes are none, clear, restrict or cascade"); continue; }
+        if (!isMode(r.update) || !isMode(r.remove)) {
+          fail(w, "modes are none, clear, restrict or cascade");
+          continue;
+        }
         bool ok = true;
         for (size_t i = 5; i < words.size(); ++i) {
           auto eq = words[i].find('=');
-          if (eq == std::string::npos || eq == 0 || eq + 1 == words[i].size()) { ok = false; break; }
+          if (eq == std::string::npos || eq == 0 || eq + 1 == words[i].size()) {
+            ok = false;
+            break;
+          }
           r.links.emplace_back(words[i].substr(0, eq), words[i].substr(eq + 1));
         }
-        if (!ok) { fail(w, "a link is written THISFIELD=OTHERFIELD"); continue; }
+        if (!ok) {
+          fail(w, "a link is written THISFIELD=OTHERFIELD");
+          continue;
+        }
         cur->relations.push_back(r);
       } else {
         fail(w, "unknown word '" + kw + "'");
@@ -425,16 +527,24 @@ const Table& baseOf(const Table& t) {
 void check(std::vector<Table>& tables, bool allowMissing) {
   byLabel.clear();
   for (auto& t : tables) {
-    if (byLabel.count(t.label)) fail(t.at, "table " + t.label + " declared twice (also at " + byLabel[t.label]->at.str() + ")");
-    else byLabel[t.label] = &t;
+    if (byLabel.count(t.label))
+      fail(t.at, "table " + t.label + " declared twice (also at " + byLabel[t.label]->at.str() + ")");
+    else
+      byLabel[t.label] = &t;
   }
   auto missing = [&](const Where& w, const std::string& msg) {
-    if (allowMissing) warn(w, msg); else fail(w, msg);
+    if (allowMissing)
+      warn(w, msg);
+    else
+      fail(w, msg);
   };
   for (auto& t : tables) {
     if (!t.base.empty()) {
       auto it = byLabel.find(t.base);
-      if (it == byLabel.end()) { missing(t.at, "alias " + t.label + ": base table " + t.base + " is not declared"); continue; }
+      if (it == byLabel.end()) {
+        missing(t.at, "alias " + t.label + ": base table " + t.base + " is not declared");
+        continue;
+      }
       if (!it->second->base.empty()) fail(t.at, "alias " + t.label + ": its base " + t.base + " is itself an alias");
       continue;
     }
@@ -448,7 +558,8 @@ void check(std::vector<Table>& tables, bool allowMissing) {
                        " but the fields before it end at " + std::to_string(offset));
       offset = f.statedOffset + storedSize(f);
     }
-    if (t.statedSize < 0) fail(t.at, t.label + ": no 'size'");
+    if (t.statedSize < 0)
+      fail(t.at, t.label + ": no 'size'");
     else if (t.statedSize != offset)
       fail(t.at, t.label + ": record size is stated as " + std::to_string(t.statedSize) + " but the fields make " +
                      std::to_string(offset));
@@ -465,8 +576,10 @@ void check(std::vector<Table>& tables, bool allowMissing) {
       if (k.kind == "primary") ++primaries;
       for (auto& [c, d] : k.parts) {
         int fi = fieldIndex(t, c);
-        if (fi < 0) fail(k.at, t.label + ": key " + k.name + ": no field " + c);
-        else if (t.fields[fi].elements != 1) fail(k.at, t.label + ": key " + k.name + ": component " + c + " is dimensioned");
+        if (fi < 0)
+          fail(k.at, t.label + ": key " + k.name + ": no field " + c);
+        else if (t.fields[fi].elements != 1)
+          fail(k.at, t.label + ": key " + k.name + ": component " + c + " is dimensioned");
       }
       if (k.autoinc) {
         int fi = fieldIndex(t, k.parts.back().first);
@@ -490,14 +603,21 @@ void check(std::vector<Table>& tables, bool allowMissing) {
     for (auto& r : t.rules) {
       if (r.kind != "exists") continue;
       auto it = byLabel.find(r.table);
-      if (it == byLabel.end()) { missing(r.at, t.label + ": rule names undeclared table " + r.table); continue; }
+      if (it == byLabel.end()) {
+        missing(r.at, t.label + ": rule names undeclared table " + r.table);
+        continue;
+      }
       const Table& o = baseOf(*it->second);
       if (keyIndex(o, r.key) < 0) fail(r.at, t.label + ": table " + r.table + " has no key " + r.key);
-      if (fieldIndex(o, r.relatedField) < 0) fail(r.at, t.label + ": table " + r.table + " has no field " + r.relatedField);
+      if (fieldIndex(o, r.relatedField) < 0)
+        fail(r.at, t.label + ": table " + r.table + " has no field " + r.relatedField);
     }
     for (auto& r : t.relations) {
       auto it = byLabel.find(r.table);
-      if (it == byLabel.end()) { missing(r.at, t.label + ": relation to undeclared table " + r.table); continue; }
+      if (it == byLabel.end()) {
+        missing(r.at, t.label + ": relation to undeclared table " + r.table);
+        continue;
+      }
       if (!r.oneMany) continue;
       const Table& o = baseOf(*it->second);
       if (&o == it->second && !it->second->base.empty()) continue;  // base missing: told already
@@ -514,11 +634,12 @@ void check(std::vector<Table>& tables, bool allowMissing) {
 // Names that cannot stand as C++ members as they are.
 std::string member(const std::string& name) {
   static const std::set<std::string> clashes = {
-      "EOF", "NULL", "TRUE", "FALSE", "DOMAIN", "OVERFLOW", "UNDERFLOW", "SING", "TLOSS", "PLOSS",
-      "EDOM", "ERANGE", "EILSEQ", "BUFSIZ", "FILENAME_MAX", "CHAR_BIT", "INFINITY", "NAN", "HUGE_VAL",
-      "EXIT_SUCCESS", "EXIT_FAILURE", "RAND_MAX", "CLOCKS_PER_SEC", "SEEK_SET", "SEEK_CUR", "SEEK_END",
-      "STDIN_FILENO", "PATH_MAX", "NAME_MAX", "LINE_MAX", "TMP_MAX", "MB_LEN_MAX", "SIGINT", "SIGTERM",
-      "assert", "errno", "unix", "linux", "major", "minor", "Record", "Key"};
+      "EOF",          "NULL",           "TRUE",     "FALSE",      "DOMAIN",   "OVERFLOW",     "UNDERFLOW",
+      "SING",         "TLOSS",          "PLOSS",    "EDOM",       "ERANGE",   "EILSEQ",       "BUFSIZ",
+      "FILENAME_MAX", "CHAR_BIT",       "INFINITY", "NAN",        "HUGE_VAL", "EXIT_SUCCESS", "EXIT_FAILURE",
+      "RAND_MAX",     "CLOCKS_PER_SEC", "SEEK_SET", "SEEK_CUR",   "SEEK_END", "STDIN_FILENO", "PATH_MAX",
+      "NAME_MAX",     "LINE_MAX",       "TMP_MAX",  "MB_LEN_MAX", "SIGINT",   "SIGTERM",      "assert",
+      "errno",        "unix",           "linux",    "major",      "minor",    "Record",       "Key"};
   std::string m = name;
   for (auto& c : m)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
@@ -544,21 +665,25 @@ std::string cppType(const Field& f) {
 
 std::string fieldTypeEnum(const Field& f) {
   static const std::map<std::string, std::string> m = {
-      {"BYTE", "Byte"}, {"SHORT", "Short"}, {"USHORT", "UShort"}, {"LONG", "Long"}, {"ULONG", "ULong"},
-      {"SREAL", "SReal"}, {"REAL", "Real"}, {"DATE", "Date"}, {"TIME", "Time"}, {"STRING", "String"},
-      {"CSTRING", "CString"}, {"PSTRING", "PString"}, {"DECIMAL", "Decimal"}, {"PDECIMAL", "Decimal"}};
+      {"BYTE", "Byte"},       {"SHORT", "Short"},     {"USHORT", "UShort"},   {"LONG", "Long"},
+      {"ULONG", "ULong"},     {"SREAL", "SReal"},     {"REAL", "Real"},       {"DATE", "Date"},
+      {"TIME", "Time"},       {"STRING", "String"},   {"CSTRING", "CString"}, {"PSTRING", "PString"},
+      {"DECIMAL", "Decimal"}, {"PDECIMAL", "Decimal"}};
   return "kvr::FieldType::" + m.at(f.type);
 }
 
 std::string quote(const std::string& s) {
   std::string o = "\"";
   for (unsigned char c : s) {
-    if (c == '"' || c == '\\') { o += '\\'; o += static_cast<char>(c); }
-    else if (c < 0x20 || c >= 0x7f) {
+    if (c == '"' || c == '\\') {
+      o += '\\';
+      o += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\%03o", c);
       o += buf;
-    } else o += static_cast<char>(c);
+    } else
+      o += static_cast<char>(c);
   }
   return o + "\"";
 }
@@ -653,8 +778,8 @@ void writeModule(const fs::path& dir, int module, const std::vector<const Table*
       o << "extern const kvr::FieldDef " << L << "_fields[] = {\n";
       for (auto& f : t->fields) {
         o << "  {" << quote(f.name) << ", " << fieldTypeEnum(f) << ", " << f.length << ", " << f.decimals << ", "
-          << f.elements << ", " << f.statedOffset << ", offsetof(" << L << "::Record, " << member(f.name) << "), sizeof("
-          << cppType(f) << "), " << quote(f.description) << "},\n";
+          << f.elements << ", " << f.statedOffset << ", offsetof(" << L << "::Record, " << member(f.name)
+          << "), sizeof(" << cppType(f) << "), " << quote(f.description) << "},\n";
       }
       o << "};\n";
       for (size_t k = 0; k < t->keys.size(); ++k) {
@@ -675,7 +800,10 @@ void writeModule(const fs::path& dir, int module, const std::vector<const Table*
       if (!t->rules.empty()) {
         o << "extern const kvr::RuleDef " << L << "_rules[] = {\n";
         for (auto& r : t->rules) {
-          std::string kind = r.kind == "list" ? "List" : r.kind == "range" ? "Range" : r.kind == "bound" ? "Bound" : "Exists";
+          std::string kind = r.kind == "list"    ? "List"
+                             : r.kind == "range" ? "Range"
+                             : r.kind == "bound" ? "Bound"
+                                                 : "Exists";
           int key = 0, rf = 0;
           if (r.kind == "exists") {
             const Table& o2 = baseOf(*byLabel.at(r.table));
@@ -690,7 +818,8 @@ void writeModule(const fs::path& dir, int module, const std::vector<const Table*
       }
       if (!t->memos.empty()) {
         o << "const kvr::MemoDef " << L << "_memos[] = {\n";
-        for (auto& m : t->memos) o << "  {" << quote(m.name) << ", " << m.size << ", " << quote(m.description) << "},\n";
+        for (auto& m : t->memos)
+          o << "  {" << quote(m.name) << ", " << m.size << ", " << quote(m.description) << "},\n";
         o << "};\n";
       }
     }
@@ -707,12 +836,13 @@ void writeModule(const fs::path& dir, int module, const std::vector<const Table*
       for (size_t r = 0; r < t->relations.size(); ++r) {
         auto& rel = t->relations[r];
         if (!rel.oneMany) {
-          o << "  {kvr::RelationKind::LookUp, " << quote(rel.table) << ", 0, kvr::RelationMode::None, kvr::RelationMode::None, nullptr, 0},\n";
+          o << "  {kvr::RelationKind::LookUp, " << quote(rel.table)
+            << ", 0, kvr::RelationMode::None, kvr::RelationMode::None, nullptr, 0},\n";
         } else {
           const Table& o2 = baseOf(*byLabel.at(rel.table));
           o << "  {kvr::RelationKind::OneToMany, " << quote(rel.table) << ", " << keyIndex(o2, rel.key) << ", "
-            << modeEnum(rel.update) << ", " << modeEnum(rel.remove) << ", " << L << "_l" << r << ", " << rel.links.size()
-            << "},\n";
+            << modeEnum(rel.update) << ", " << modeEnum(rel.remove) << ", " << L << "_l" << r << ", "
+            << rel.links.size() << "},\n";
         }
       }
       o << "};\n";
@@ -723,13 +853,15 @@ void writeModule(const fs::path& dir, int module, const std::vector<const Table*
     const Table& b = baseOf(*t);
     const std::string L = t->label;
     const std::string B = b.label;
-    std::string driver = b.driver == "basic" ? "kvr::Driver::Basic" : b.driver == "ascii" ? "kvr::Driver::Ascii" : "kvr::Driver::Keyed";
-    o << "extern const kvr::TableDef " << L << "_def = {" << quote(L) << ", " << quote(t->prefix) << ", " << quote(t->title) << ", "
-      << (&b == t ? std::string("nullptr") : "&" + B + "_def") << ", " << driver << ", " << placeEnum(b.place) << ", "
-      << b.element << ", " << (b.create ? "true" : "false") << ", " << (b.owner || t->owner ? "true" : "false") << ", "
-      << quote(b.option) << ", " << b.statedSize << ", sizeof(" << B << "::Record), " << B << "_fields, " << b.fields.size()
-      << ", " << (b.keys.empty() ? "nullptr" : B + "_keys") << ", " << b.keys.size() << ", "
-      << (b.rules.empty() ? "nullptr" : B + "_rules") << ", " << b.rules.size() << ", "
+    std::string driver = b.driver == "basic"   ? "kvr::Driver::Basic"
+                         : b.driver == "ascii" ? "kvr::Driver::Ascii"
+                                               : "kvr::Driver::Keyed";
+    o << "extern const kvr::TableDef " << L << "_def = {" << quote(L) << ", " << quote(t->prefix) << ", "
+      << quote(t->title) << ", " << (&b == t ? std::string("nullptr") : "&" + B + "_def") << ", " << driver << ", "
+      << placeEnum(b.place) << ", " << b.element << ", " << (b.create ? "true" : "false") << ", "
+      << (b.owner || t->owner ? "true" : "false") << ", " << quote(b.option) << ", " << b.statedSize << ", sizeof(" << B
+      << "::Record), " << B << "_fields, " << b.fields.size() << ", " << (b.keys.empty() ? "nullptr" : B + "_keys")
+      << ", " << b.keys.size() << ", " << (b.rules.empty() ? "nullptr" : B + "_rules") << ", " << b.rules.size() << ", "
       << (b.memos.empty() || &b != t ? "nullptr" : B + "_memos") << ", " << (&b != t ? 0 : b.memos.size()) << ", "
       << (t->relations.empty() ? "nullptr" : L + "_rels") << ", " << t->relations.size() << ", " << module << ", "
       << t->position << ", &kvr::Access<" << L << ">::make};\n";
@@ -745,7 +877,10 @@ void writeModule(const fs::path& dir, int module, const std::vector<const Table*
 std::vector<std::pair<int, std::vector<std::string>>> readModules(const std::string& path) {
   std::vector<std::pair<int, std::vector<std::string>>> mods;
   std::ifstream in(path);
-  if (!in) { fail({path, 0}, "cannot read the module list"); return mods; }
+  if (!in) {
+    fail({path, 0}, "cannot read the module list");
+    return mods;
+  }
   std::string line;
   Where w{path, 0};
   std::vector<std::string> words;
@@ -753,7 +888,10 @@ std::vector<std::pair<int, std::vector<std::string>>> readModules(const std::str
   while (std::getline(in, line)) {
     ++w.line;
     std::string problem;
-    if (!splitWords(line, words, quoted, problem)) { fail(w, problem); continue; }
+    if (!splitWords(line, words, quoted, problem)) {
+      fail(w, problem);
+      continue;
+    }
     if (words.empty()) continue;
     long n;
     if (words[0] != "module" || words.size() < 2 || !parseInt(words[1], n) || n < 1) {
@@ -774,13 +912,21 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--check") checkOnly = true;
-    else if (a == "--allow-missing") allowMissing = true;
-    else if (a == "--out" && i + 1 < argc) out = argv[++i];
-    else if (a == "--namespace" && i + 1 < argc) ns = argv[++i];
-    else if (a == "--modules" && i + 1 < argc) modulesFile = argv[++i];
-    else if (!a.empty() && a[0] == '-') { std::cerr << "dictgen: unknown option " << a << "\n"; return 2; }
-    else files.push_back(a);
+    if (a == "--check")
+      checkOnly = true;
+    else if (a == "--allow-missing")
+      allowMissing = true;
+    else if (a == "--out" && i + 1 < argc)
+      out = argv[++i];
+    else if (a == "--namespace" && i + 1 < argc)
+      ns = argv[++i];
+    else if (a == "--modules" && i + 1 < argc)
+      modulesFile = argv[++i];
+    else if (!a.empty() && a[0] == '-') {
+      std::cerr << "dictgen: unknown option " << a << "\n";
+      return 2;
+    } else
+      files.push_back(a);
   }
   if (files.empty() || (!checkOnly && out.empty())) {
     std::cerr << "usage: dictgen --out DIR [--namespace NS] [--modules FILE] FILE.dict...\n"
@@ -789,7 +935,10 @@ int main(int argc, char** argv) {
   }
   Parser p;
   for (auto& f : files) {
-    if (fs::path(f).filename() == "modules.txt") { if (modulesFile.empty()) modulesFile = f; continue; }
+    if (fs::path(f).filename() == "modules.txt") {
+      if (modulesFile.empty()) modulesFile = f;
+      continue;
+    }
     p.parseFile(f);
   }
   check(p.tables, allowMissing);
@@ -802,8 +951,15 @@ int main(int argc, char** argv) {
       modules.push_back({n, {}});
       for (auto& l : labels) {
         auto it = byLabel.find(l);
-        if (!seen.insert(l).second) { fail({modulesFile, 0}, "table " + l + " stands in two modules"); continue; }
-        if (it == byLabel.end()) { (allowMissing ? warn : fail)({modulesFile, 0}, "module " + std::to_string(n) + " names undeclared table " + l); continue; }
+        if (!seen.insert(l).second) {
+          fail({modulesFile, 0}, "table " + l + " stands in two modules");
+          continue;
+        }
+        if (it == byLabel.end()) {
+          (allowMissing ? warn : fail)({modulesFile, 0},
+                                       "module " + std::to_string(n) + " names undeclared table " + l);
+          continue;
+        }
         modules.back().second.push_back(it->second);
       }
     }
@@ -853,12 +1009,15 @@ int main(int argc, char** argv) {
   for (auto& [n, list] : modules)
     for (auto* t : list) o << "  &" << t->label << "_def,\n";
   o << "};\n}  // namespace\n";
-  o << "const kvr::DictionaryDef& dictionary() {\n  static const kvr::DictionaryDef d{all, " << pos << "};\n  return d;\n}\n";
+  o << "const kvr::DictionaryDef& dictionary() {\n  static const kvr::DictionaryDef d{all, " << pos
+    << "};\n  return d;\n}\n";
   o << "}  // namespace " << ns << "\n";
   writeIfChanged(fs::path(out) / "dictionary.cpp", o.str());
   writeIfChanged(fs::path(out) / "dictionary.h",
                  "// Generated from the data dictionary. Do not edit.\n#pragma once\n#include \"table/tabledef.h\"\n\n"
-                 "namespace " + ns + " {\n// Every table and alias, in module order.\nconst kvr::DictionaryDef& dictionary();\n}\n");
+                 "namespace " +
+                     ns +
+                     " {\n// Every table and alias, in module order.\nconst kvr::DictionaryDef& dictionary();\n}\n");
   // The list of generated sources, for the build.
   std::ostringstream lst;
   for (auto& [n, list] : modules) {

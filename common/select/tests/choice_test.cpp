@@ -67,7 +67,8 @@ TEST_F(ChoiceTest, OptionWindowsAnswerTheValueChosenHoweverTheyClose) {
       {"agent, unchanged, Next", SelSireRecommendationAgent, agentTitle, agentGroup, agents, -1, Next, 1},
       {"agent, Semex, close box", SelSireRecommendationAgent, agentTitle, agentGroup, agents, 1, CloseBox, 2},
       {"agent, World Wide Sires, Escape", SelSireRecommendationAgent, agentTitle, agentGroup, agents, 2, Cancel, 3},
-      {"machine, unchanged, close box", SelElectronicMilkMachine, machineTitle, machineGroup, machines, -1, CloseBox, 1},
+      {"machine, unchanged, close box", SelElectronicMilkMachine, machineTitle, machineGroup, machines, -1, CloseBox,
+       1},
       {"machine, Dairymaster, Next", SelElectronicMilkMachine, machineTitle, machineGroup, machines, 3, Next, 4},
       {"machine, CSV file, Next", SelElectronicMilkMachine, machineTitle, machineGroup, machines, 4, Next, 5},
   };
@@ -86,9 +87,15 @@ TEST_F(ChoiceTest, OptionWindowsAnswerTheValueChosenHoweverTheyClose) {
       EXPECT_FALSE(w.cancelButton()->isVisible());
       if (c.choose >= 0) w.options().radios()[c.choose]->click();
       switch (c.close) {
-        case Next: w.okButton()->click(); break;
-        case CloseBox: w.close(); break;
-        case Cancel: w.cancel(); break;  // what Escape does
+        case Next:
+          w.okButton()->click();
+          break;
+        case CloseBox:
+          w.close();
+          break;
+        case Cancel:
+          w.cancel();
+          break;  // what Escape does
       }
     });
     EXPECT_EQ(c.call(*ctx), c.value);
@@ -178,7 +185,8 @@ class MortalityTest : public ChoiceTest {
   // The rows of the category list: their codes.
   static std::vector<QString> categories(SelMortalityReasonWindow& w) {
     std::vector<QString> codes;
-    for (int r = 0; r < w.model().rows(); ++r) codes.push_back(w.model().data(w.model().index(r, 0), Qt::DisplayRole).toString());
+    for (int r = 0; r < w.model().rows(); ++r)
+      codes.push_back(w.model().data(w.model().index(r, 0), Qt::DisplayRole).toString());
     return codes;
   }
   static std::vector<QString> reasons(SelMortalityReasonWindow& w) {
@@ -248,10 +256,10 @@ TEST_F(MortalityTest, TheListsShowTheCategoriesAndTheReasonsOfTheHighlightedOne)
       QTableView* view;
       QString code, group, tip;
     };
-    for (const Heading& h : {Heading{&w.model(), &w.list(), "Cat", "Mortality Category",
-                                     "Browsing Mortality Category Records"},
-                             Heading{&w.detail().browseModel(), &w.detail(), "Code", "Mortality Reason",
-                                     "Browsing Mortality Reason Records"}}) {
+    for (const Heading& h :
+         {Heading{&w.model(), &w.list(), "Cat", "Mortality Category", "Browsing Mortality Category Records"},
+          Heading{&w.detail().browseModel(), &w.detail(), "Code", "Mortality Reason",
+                  "Browsing Mortality Reason Records"}}) {
       SCOPED_TRACE(h.code.toStdString());
       ASSERT_EQ(h.model->columnCount(), 3);
       EXPECT_FALSE(h.view->isColumnHidden(0));
@@ -362,9 +370,8 @@ class FinancialTest : public ChoiceTest {
   // selections behind.
   void dropGroup(std::uint32_t group) {
     Connection& c = ctx->connection();
-    ASSERT_EQ(c.exec("DELETE FROM " + c.qualified(db::HDATA06A::def()) + " WHERE \"GROUPNUMB\"=" +
-                     std::to_string(group)),
-              0)
+    ASSERT_EQ(
+        c.exec("DELETE FROM " + c.qualified(db::HDATA06A::def()) + " WHERE \"GROUPNUMB\"=" + std::to_string(group)), 0)
         << c.lastError();
   }
   static std::vector<QString> codes(QTableWidget* t) {
@@ -420,8 +427,8 @@ TEST_F(FinancialTest, OnlySteamUpGroupsStoredShowFiveEmptyLists) {
     }
     EXPECT_EQ(w.list(HeiferSteamUpProduction)->item(0, 0)->text(), "2");
     EXPECT_EQ(w.list(HeiferSteamUpProduction)->item(0, 2)->text(), "Steam-up early");
-    EXPECT_EQ(radioTexts(w.options()), (std::vector<QString>{" Accept the Pre-Selected Groups",
-                                                             " Re-Select the Production/Feeding Groups"}));
+    EXPECT_EQ(radioTexts(w.options()),
+              (std::vector<QString>{" Accept the Pre-Selected Groups", " Re-Select the Production/Feeding Groups"}));
     EXPECT_TRUE(w.options().radios()[0]->isChecked());
     EXPECT_EQ(w.okButton()->text(), "&Next");
     EXPECT_FALSE(w.cancelButton()->isVisible());
@@ -451,10 +458,8 @@ TEST_F(FinancialTest, TheAnswerIsTheOneChosenWhenTheWindowCloses) {
     char answer;
   };
   const std::vector<Case> cases = {
-      {"accepted with Next", -1, Next, 'A'},
-      {"re-select with Next", 1, Next, 'R'},
-      {"re-select, close box", 1, CloseBox, 'R'},
-      {"unchanged, Escape", -1, Cancel, 'A'},
+      {"accepted with Next", -1, Next, 'A'},           {"re-select with Next", 1, Next, 'R'},
+      {"re-select, close box", 1, CloseBox, 'R'},      {"unchanged, Escape", -1, Cancel, 'A'},
       {"back to accept, close box", 0, CloseBox, 'A'},
   };
   for (const Case& c : cases) {
@@ -464,9 +469,15 @@ TEST_F(FinancialTest, TheAnswerIsTheOneChosenWhenTheWindowCloses) {
       EXPECT_EQ(w.countText(YoungHeiferProduction), "Young Heifer Production Groups = 2");
       if (c.choose >= 0) w.options().radios()[c.choose]->click();
       switch (c.close) {
-        case Next: w.okButton()->click(); break;
-        case CloseBox: w.close(); break;
-        case Cancel: w.cancel(); break;
+        case Next:
+          w.okButton()->click();
+          break;
+        case CloseBox:
+          w.close();
+          break;
+        case Cancel:
+          w.cancel();
+          break;
       }
     });
     FinancialGroupSelections s = ViewSelectedFinancialGroups(*ctx);

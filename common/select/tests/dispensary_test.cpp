@@ -17,7 +17,9 @@
 namespace kvr::common::testing {
 namespace {
 
-Dec dec(const char* text) { return *Dec::parse(text); }
+Dec dec(const char* text) {
+  return *Dec::parse(text);
+}
 
 TEST(DispensaryStockValue, ValuesOnlyBoughtItemsWithUnitsToTheCent) {
   struct Case {

@@ -416,8 +416,8 @@ TEST_F(AnimalFilterTest, TheFemaleListWarnsOfStatusesOutsideTheHerd) {
     std::uint32_t number;
     bool warned;
   };
-  for (const Case& c : std::vector<Case>{{"000", 100, false}, {"001", 101, false}, {"011", 102, true},
-                                         {"016", 103, false}}) {
+  for (const Case& c :
+       std::vector<Case>{{"000", 100, false}, {"001", 101, false}, {"011", 102, true}, {"016", 103, false}}) {
     SCOPED_TRACE(c.code);
     recorder->clear();
     SelAnimalFiltersWindow w(*ctx, AnimalFilter{}, "BrwFemaleRecords");
@@ -450,11 +450,15 @@ TEST_F(AnimalFilterTest, TheFemaleListWarnsOfStatusesOutsideTheHerd) {
 TEST_F(AnimalFilterTest, ValueControlsAreInUseOnlyWhileTheirCategoryIsTicked) {
   struct Case {
     int item;
-    bool required;        // the entry is required while in use
-    bool firstIsBreed;    // the focus goes to the breed entry first
+    bool required;      // the entry is required while in use
+    bool firstIsBreed;  // the focus goes to the breed entry first
   };
-  for (const Case& c : std::vector<Case>{{1, true, false}, {14, true, false}, {8, false, true}, {15, false, false},
-                                         {22, false, false}, {25, false, false}}) {
+  for (const Case& c : std::vector<Case>{{1, true, false},
+                                         {14, true, false},
+                                         {8, false, true},
+                                         {15, false, false},
+                                         {22, false, false},
+                                         {25, false, false}}) {
     SCOPED_TRACE(c.item);
     SelAnimalFiltersWindow w(*ctx, AnimalFilter{});
     ASSERT_TRUE(show(w));
@@ -541,8 +545,7 @@ TEST_F(AnimalFilterTest, StoredValuesAreShownWhenTheWindowOpens) {
       {"a production group", 12, [](AnimalFilter& f) { f.groups[0] = 7; }, "PG1", "High yield"},
       {"the herd", 1, [](AnimalFilter& f) { f.codes[0] = 2; }, "", "South"},
       {"the breed code", 14, [](AnimalFilter& f) { f.breeds[3] = "JSE"; }, "", "Breed JSE"},
-      {"a cow family of 25 characters", 25, [](AnimalFilter& f) { f.groups[2] = 5; }, "A family name of 25 chars",
-       ""},
+      {"a cow family of 25 characters", 25, [](AnimalFilter& f) { f.groups[2] = 5; }, "A family name of 25 chars", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,7 +23,9 @@
 #include "tables/WRKTAB09.h"
 
 // Texts as text in the test messages.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+static void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace kvr::common::testing {
 namespace {
@@ -542,7 +544,8 @@ TEST_F(MultipleSelectTest, TheLactationButtonsStandOnTheGroupCodeTab) {
   whenOpen<TickList>([&](TickList& s) {
     for (auto [button, text, tip] :
          {std::tuple{button(s, "Select Lact Groups"), "Select Lact Groups", "Select All the Lactating Animal Groups"},
-          std::tuple{button(s, "Select Dry Groups"), "Select Dry Groups", "Selecet All the Non-Lactating Animal Groups"}}) {
+          std::tuple{button(s, "Select Dry Groups"), "Select Dry Groups",
+                     "Selecet All the Non-Lactating Animal Groups"}}) {
       EXPECT_EQ(button->text(), text);
       EXPECT_EQ(button->toolTip(), tip);
       EXPECT_TRUE(s.tab(0).page->isAncestorOf(button));

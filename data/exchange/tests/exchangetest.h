@@ -51,7 +51,6 @@ class ExchangeTest : public ::testing::Test {
   }
   static bool exists(const std::string& p) { return std::filesystem::exists(p); }
 
-
   std::filesystem::path root;
   std::shared_ptr<kvr::RecordingPresenter> recorder;
   std::unique_ptr<kvr::Context> ctx;

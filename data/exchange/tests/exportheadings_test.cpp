@@ -14,13 +14,17 @@ using kvr::exchange::testing::ExchangeTest;
 namespace {
 
 // The expected heading rows, one file per export table that writes one.
-std::string expectedFile(const std::string& label) { return std::string(KVR_EXCHANGE_EXPECTED) + "/" + label + ".csv"; }
+std::string expectedFile(const std::string& label) {
+  return std::string(KVR_EXCHANGE_EXPECTED) + "/" + label + ".csv";
+}
 
 std::vector<std::string> split(const std::string& line) {
   std::vector<std::string> cols(1);
   for (char c : line) {
-    if (c == ',') cols.emplace_back();
-    else cols.back() += c;
+    if (c == ',')
+      cols.emplace_back();
+    else
+      cols.back() += c;
   }
   return cols;
 }
@@ -135,8 +139,10 @@ TEST_F(ExchangeTest, AHeadingRowThatDoesNotFitItsTableIsAFaultOfTheWriter) {
     SCOPED_TRACE(c.what);
     std::string name = path(std::string(c.label) + ".csv");
     kvr::FileManager& t = openExport(*ctx, c.label, name);
-    if (c.captions.empty()) EXPECT_THROW(writeHeadingRow(t), std::invalid_argument);
-    else EXPECT_THROW(writeHeadingRow(t, c.captions), std::invalid_argument);
+    if (c.captions.empty())
+      EXPECT_THROW(writeHeadingRow(t), std::invalid_argument);
+    else
+      EXPECT_THROW(writeHeadingRow(t, c.captions), std::invalid_argument);
     t.close();
     EXPECT_FALSE(exists(name)) << "nothing written";
   }

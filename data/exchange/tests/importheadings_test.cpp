@@ -59,19 +59,18 @@ const HeadingCase kHeadingCases[] = {
     {"completed lactations", CheckImportFileTypeCMPLCT,
      "Animal Iden,Lact No,Calf Date,Term Date,Termination reason,Milk Idx\r\nZA1,1,01/02/2020,01/12/2020,Sold,101\r\n",
      true},
-    {"completed lactations, other language in small letters", CheckImportFileTypeCMPLCT,
-     "a,b,c,d,afsluitrede\nZA1,1\n", true},
+    {"completed lactations, other language in small letters", CheckImportFileTypeCMPLCT, "a,b,c,d,afsluitrede\nZA1,1\n",
+     true},
     {"completed lactations, heading wider than its column", CheckImportFileTypeCMPLCT,
      "a,b,c,d,Termination reason (code)\r\n", true},
     {"completed lactations, word in another column", CheckImportFileTypeCMPLCT,
      "Animal Iden,Termination reason,c,d,Reason\r\n", false, "Warning", kLactations, kNotLactations},
     {"completed lactations, word beyond the column's 20 characters", CheckImportFileTypeCMPLCT,
      "a,b,c,d,Code for the Termination\r\n", false, "Warning", kLactations, kNotLactations},
-    {"completed lactations, a data line first", CheckImportFileTypeCMPLCT,
-     "ZA1,1,01/02/2020,01/12/2020,Sold,101\r\n", false, "Warning", kLactations, kNotLactations},
+    {"completed lactations, a data line first", CheckImportFileTypeCMPLCT, "ZA1,1,01/02/2020,01/12/2020,Sold,101\r\n",
+     false, "Warning", kLactations, kNotLactations},
     {"completed lactations, first line not columns", CheckImportFileTypeCMPLCT,
-     "\"Animal Iden,Lact No,Calf Date,Term Date,Termination reason\r\n", false, "Warning", kLactations,
-     kNotLactations},
+     "\"Animal Iden,Lact No,Calf Date,Term Date,Termination reason\r\n", false, "Warning", kLactations, kNotLactations},
     {"linear classifications", CheckImportFileTypeLINCLS, "Reg Numb,Breed,Observ Date,WH\r\n", true},
     {"linear classifications refused", CheckImportFileTypeLINCLS, "Reg Numb,Breed,Date,WH\r\n", false, "Warning",
      "The Selected Linear Classifications Import File:", "is not a Linear Classifications File !!!"},
@@ -83,8 +82,8 @@ const HeadingCase kHeadingCases[] = {
      "The Selected Animal Information Import File:", "is not an Animal Information File !!!"},
     {"birth notification results", CheckNotificationResultsFile,
      "Batch No,Reference No,Reg Numb,Prog Iden,HB Section\r\n", true},
-    {"birth notification results refused", CheckNotificationResultsFile, "Batch No,Ref,Reg Numb\r\n", false,
-     "Warning", "The Selected Import File:", "is not a Notification Results File"},
+    {"birth notification results refused", CheckNotificationResultsFile, "Batch No,Ref,Reg Numb\r\n", false, "Warning",
+     "The Selected Import File:", "is not a Notification Results File"},
     {"cancellation results, word in mixed case within other text", CheckCancellationResultsFile,
      "Par Code,Comp Nr,New Id,Crt Date,Date of cancellation,Pass Cull,Reason 1\r\n", true},
     {"cancellation results refused", CheckCancellationResultsFile, "Par Code,Comp Nr,New Id,Crt Date,Can Date\r\n",
@@ -93,8 +92,8 @@ const HeadingCase kHeadingCases[] = {
     {"Dairy Express, small letters and blanks around", CheckDairyExpressTestDayFile,
      "Cow,Calf Date,Age,Milk PI,Prot PI, fat pi ,Milk,Prot %, Fat % \r\n", true},
     {"Dairy Express, FAT PI without FAT %", CheckDairyExpressTestDayFile,
-     "Cow,Calf Date,Age,Milk PI,Prot PI,FAT PI,Milk,Prot %,FAT\r\n", false, "Warning", "The Selected file:",
-     " is Not a Dairy Express Test-Day Results File"},
+     "Cow,Calf Date,Age,Milk PI,Prot PI,FAT PI,Milk,Prot %,FAT\r\n", false, "Warning",
+     "The Selected file:", " is Not a Dairy Express Test-Day Results File"},
     {"quarter samples", CheckQuarterSampleResultsFile,
      "Sample,Producer,cow no,Date,Type,Scc,Appearance,Bacteriology,H,Growth,Interp,Clinical\r\n", true},
     {"quarter samples refused", CheckQuarterSampleResultsFile, "Sample,Producer,Cow,Date,Type,SCC,App,Bacteriology\r\n",
@@ -117,8 +116,8 @@ const HeadingCase kHeadingCases[] = {
      "Warning", "The Selected CSV File is not a Tru-Test Mass Import File"},
     {"Rudd, caption in the mass column", CheckRuddMassFile,
      "Electronic Tag,Animal Number,Weight,Herd Iden\r\n982000123456789,ZA1,452.5,H1\r\n", true},
-    {"Rudd given a Tru-Test file", CheckRuddMassFile, "Tag Number,Electronic ID,NLIS,Date,Live Weight (kg)\r\n",
-     false, "Warning", "The Selected CSV File is not a Rudd Scale Mass Import File"},
+    {"Rudd given a Tru-Test file", CheckRuddMassFile, "Tag Number,Electronic ID,NLIS,Date,Live Weight (kg)\r\n", false,
+     "Warning", "The Selected CSV File is not a Rudd Scale Mass Import File"},
     {"LMI, caption in the mass column", CheckLmiMassFile, "animal number,Weight\r\nZA1,450\r\n", true},
     {"LMI refused", CheckLmiMassFile, "Animal No,Weight\r\n", false, "Warning",
      "The Selected CSV File is not a LMI Scale Mass Import File"},
@@ -216,8 +215,8 @@ TEST_F(ExchangeTest, ARefusedFileImportsNothingAndAnAcceptedOneItsDataLines) {
     });
     t.close();
   };
-  const std::string rows = lactationLine("ZA1,1,01/02/2020,01/12/2020,Sold,101") +
-                           lactationLine("ZA2,3,05/06/2019,02/04/2020,Died,99");
+  const std::string rows =
+      lactationLine("ZA1,1,01/02/2020,01/12/2020,Sold,101") + lactationLine("ZA2,3,05/06/2019,02/04/2020,Died,99");
   std::vector<std::string> animals;
   import(file("good.csv", "Iden,Lact,Calf Date,Term Date,Termination Reason,Milk Idx\r\n" + rows), animals);
   EXPECT_EQ(animals, (std::vector<std::string>{"ZA1", "ZA2"}));
@@ -234,15 +233,15 @@ TEST_F(ExchangeTest, AMalformedLineIsToldWithItsNumberAndTheOthersAreRead) {
   std::string name = file("lmi.csv",
                           "Animal Number,Weight\r\n"
                           "ZA1,450\r\n"
-                          "ZA2,45O\r\n"             // a letter O in the mass
-                          "\"ZA3,12\r\n"            // a quote never closed
-                          "ZA4,512\n"               // LF alone
-                          "ZA5,70000\r\n"           // too large for the column
+                          "ZA2,45O\r\n"                   // a letter O in the mass
+                          "\"ZA3,12\r\n"                  // a quote never closed
+                          "ZA4,512\n"                     // LF alone
+                          "ZA5,70000\r\n"                 // too large for the column
                           "ZA67890123456789012345,1\r\n"  // identity cut to its column, as the format says
                           "ZA6,12\r\n"
-                          "ZA7\r\n"                 // the mass left off
-                          "ZA8,450,1\r\n"           // a column too many
-                          "Z\"A9,450\r\n");         // a stray quote
+                          "ZA7\r\n"          // the mass left off
+                          "ZA8,450,1\r\n"    // a column too many
+                          "Z\"A9,450\r\n");  // a stray quote
   ASSERT_TRUE(CheckLmiMassFile(*ctx, name));
   auto& t = ctx->access<kvr::db::IMPLSMAS>();
   kvr::Environment::instance().setFileName(kvr::Placement::Import, 11, name);

@@ -22,9 +22,8 @@ struct Chain : ::testing::Test {
   std::vector<std::string> events;
 
   void SetUp() override {
-    Library::setObserver([this](const Library& l, std::string_view e) {
-      events.push_back(l.name() + " " + std::string(e));
-    });
+    Library::setObserver(
+        [this](const Library& l, std::string_view e) { events.push_back(l.name() + " " + std::string(e)); });
   }
   void TearDown() override { Library::setObserver({}); }
   // A routine that writes itself down and answers `ok`.
@@ -82,9 +81,8 @@ TEST_F(Chain, ALibraryThatCannotStartIsToldAndWhatStartedStopsAgain) {
   std::string why;
   EXPECT_FALSE(a.init(nullptr, nullptr, &why));
   EXPECT_EQ(why, "Unable to Start the Library B:\nthe b2 tables are missing");
-  EXPECT_EQ(events, (std::vector<std::string>{"D init", "C init", "c1 started", "B init", "b1 started",
-                                              "b2 started", "B kill", "b1 stopped", "C kill", "c1 stopped",
-                                              "D kill"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"D init", "C init", "c1 started", "B init", "b1 started", "b2 started",
+                                              "B kill", "b1 stopped", "C kill", "c1 stopped", "D kill"}));
   for (Library* l : {&a, &b, &c, &d}) EXPECT_FALSE(l->running()) << l->name();
 }
 
@@ -99,8 +97,8 @@ TEST_F(Chain, AFailingImportStopsTheImportsStartedBeforeIt) {
   EXPECT_FALSE(a.init(nullptr, nullptr, &why));
   EXPECT_EQ(why, "Unable to Start the Library B:\nno room");
   EXPECT_FALSE(d.running());
-  EXPECT_EQ(events, (std::vector<std::string>{"D init", "d1 started", "C init", "B init", "B kill", "C kill",
-                                              "D kill", "d1 stopped"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"D init", "d1 started", "C init", "B init", "B kill", "C kill", "D kill",
+                                              "d1 stopped"}));
 
   // Without the failing routine the whole chain starts.
   b.removeRoutines(failing);

@@ -114,7 +114,7 @@ class LoginWindows : public ::testing::Test {
 };
 
 TEST_F(LoginWindows, FirstStartCreatesTheFirstSupervisor) {
-  script_->supervisors.push_back({"ANNA", "Anna Smit", "short"});       // refused: too short
+  script_->supervisors.push_back({"ANNA", "Anna Smit", "short"});  // refused: too short
   script_->supervisors.push_back({"ANNA", "Anna Smit", "long enough"});
   long a = loginText();
   ASSERT_GT(a, 0);

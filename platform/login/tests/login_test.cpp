@@ -202,9 +202,9 @@ TEST_F(LoginStore, PresenceKeepsLiveProgramsAndDropsLapsedOnes) {
   ASSERT_GT(app, 0);
   setRunNumber(app, 8);
   std::int64_t t = std::time(nullptr);
-  addPresence("BEN", "station-b", 4242, t + 60, 9);        // another station, lease running
-  addPresence("CARL", "station-c", 4343, t - 5, 10);       // another station, lease run out
-  addPresence("DORA", "station-a", 999999999, t + 60, 11); // this station, process gone
+  addPresence("BEN", "station-b", 4242, t + 60, 9);         // another station, lease running
+  addPresence("CARL", "station-c", 4343, t - 5, 10);        // another station, lease run out
+  addPresence("DORA", "station-a", 999999999, t + 60, 11);  // this station, process gone
   auto list = loggedOn();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].login, "ANNA");
@@ -249,9 +249,9 @@ TEST_F(LoginStore, LoginsAreFoundInAnyCaseButNeverByACutText) {
     std::string login;
     bool found;
   } cases[] = {
-      {"Anna.Bell_12", true}, {"ANNA.BELL_12", true}, {"anna.bell_12", true},
+      {"Anna.Bell_12", true},   {"ANNA.BELL_12", true},   {"anna.bell_12", true},
       {"Anna.Bell_123", false},  // would be the same login cut to twelve characters
-      {"Anna.Bell_1", false},    {"Anna.Bell_12 ", false}, {"", false},
+      {"Anna.Bell_1", false},   {"Anna.Bell_12 ", false}, {"", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(findOperator(c.login).has_value(), c.found) << "[" << c.login << "]";

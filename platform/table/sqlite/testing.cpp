@@ -23,10 +23,16 @@ struct File {
   sqlite3_io_methods methods;
   sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
-sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real(); }
+sqlite3_file* inner(sqlite3_file* f) {
+  return reinterpret_cast<File*>(f)->real();
+}
 
-int xClose(sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); }
-int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xRead(inner(f), b, n, o); }
+int xClose(sqlite3_file* f) {
+  return inner(f)->pMethods->xClose(inner(f));
+}
+int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+  return inner(f)->pMethods->xRead(inner(f), b, n, o);
+}
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
   count();
   return inner(f)->pMethods->xWrite(inner(f), b, n, o);
@@ -39,21 +45,45 @@ int xSync(sqlite3_file* f, int flags) {
   count();
   return inner(f)->pMethods->xSync(inner(f), flags);
 }
-int xFileSize(sqlite3_file* f, sqlite3_int64* s) { return inner(f)->pMethods->xFileSize(inner(f), s); }
-int xLock(sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); }
-int xUnlock(sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); }
-int xCheckReservedLock(sqlite3_file* f, int* r) { return inner(f)->pMethods->xCheckReservedLock(inner(f), r); }
-int xFileControl(sqlite3_file* f, int op, void* a) { return inner(f)->pMethods->xFileControl(inner(f), op, a); }
-int xSectorSize(sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); }
-int xDeviceCharacteristics(sqlite3_file* f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); }
+int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
+  return inner(f)->pMethods->xFileSize(inner(f), s);
+}
+int xLock(sqlite3_file* f, int l) {
+  return inner(f)->pMethods->xLock(inner(f), l);
+}
+int xUnlock(sqlite3_file* f, int l) {
+  return inner(f)->pMethods->xUnlock(inner(f), l);
+}
+int xCheckReservedLock(sqlite3_file* f, int* r) {
+  return inner(f)->pMethods->xCheckReservedLock(inner(f), r);
+}
+int xFileControl(sqlite3_file* f, int op, void* a) {
+  return inner(f)->pMethods->xFileControl(inner(f), op, a);
+}
+int xSectorSize(sqlite3_file* f) {
+  return inner(f)->pMethods->xSectorSize(inner(f));
+}
+int xDeviceCharacteristics(sqlite3_file* f) {
+  return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+}
 int xShmMap(sqlite3_file* f, int r, int s, int e, void volatile** p) {
   return inner(f)->pMethods->xShmMap(inner(f), r, s, e, p);
 }
-int xShmLock(sqlite3_file* f, int o, int n, int fl) { return inner(f)->pMethods->xShmLock(inner(f), o, n, fl); }
-void xShmBarrier(sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); }
-int xShmUnmap(sqlite3_file* f, int d) { return inner(f)->pMethods->xShmUnmap(inner(f), d); }
-int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return inner(f)->pMethods->xFetch(inner(f), o, n, p); }
-int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return inner(f)->pMethods->xUnfetch(inner(f), o, p); }
+int xShmLock(sqlite3_file* f, int o, int n, int fl) {
+  return inner(f)->pMethods->xShmLock(inner(f), o, n, fl);
+}
+void xShmBarrier(sqlite3_file* f) {
+  inner(f)->pMethods->xShmBarrier(inner(f));
+}
+int xShmUnmap(sqlite3_file* f, int d) {
+  return inner(f)->pMethods->xShmUnmap(inner(f), d);
+}
+int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+  return inner(f)->pMethods->xFetch(inner(f), o, n, p);
+}
+int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) {
+  return inner(f)->pMethods->xUnfetch(inner(f), o, p);
+}
 
 int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out) {
   File* file = reinterpret_cast<File*>(f);
@@ -94,8 +124,12 @@ int xDelete(sqlite3_vfs*, const char* name, int sync) {
   count();
   return real->xDelete(real, name, sync);
 }
-int xAccess(sqlite3_vfs*, const char* n, int fl, int* r) { return real->xAccess(real, n, fl, r); }
-int xFullPathname(sqlite3_vfs*, const char* n, int size, char* out) { return real->xFullPathname(real, n, size, out); }
+int xAccess(sqlite3_vfs*, const char* n, int fl, int* r) {
+  return real->xAccess(real, n, fl, r);
+}
+int xFullPathname(sqlite3_vfs*, const char* n, int size, char* out) {
+  return real->xFullPathname(real, n, size, out);
+}
 
 }  // namespace
 

@@ -71,8 +71,8 @@ TEST_F(TableTest, ANumberedRecordThatTakesAnotherKeyIsADuplicateAtOnce) {
 TEST_F(TableTest, ANumberThatCouldNotBeTakenIsOfferedAgain) {
   struct Case {
     const char* what;
-    bool yes;          // the operator tries again (after the other station let go)
-    int added;         // records at the end
+    bool yes;   // the operator tries again (after the other station let go)
+    int added;  // records at the end
   };
   const Case cases[] = {
       {"tried again once the table is free", true, 2},

@@ -26,7 +26,8 @@ using kvr::testing::TableTest;
 namespace {
 
 // Runs `body` in a child process; answers the child's pid.
-template <class F> pid_t spawn(F body) {
+template <class F>
+pid_t spawn(F body) {
   pid_t pid = fork();
   if (pid == 0) {
     int code = body();
@@ -305,7 +306,8 @@ TEST_F(TableTest, AParentDeletedWhileAnotherProgramAddsItsChildLeavesNoOrphan) {
   while (p.next() == Level::Benign) {
     ++pedigrees;
     a.rec.ANIMNUMB = p.rec.ANIMNUMB;
-    EXPECT_EQ(a.tryFetch(TANIMAL::ANIMNUMBK), Level::Benign) << "pedigree of animal " << p.rec.ANIMNUMB << " has no animal";
+    EXPECT_EQ(a.tryFetch(TANIMAL::ANIMNUMBK), Level::Benign)
+        << "pedigree of animal " << p.rec.ANIMNUMB << " has no animal";
   }
   // Every round ended one way or the other: the animal or its pedigree went.
   int animals = 0;

@@ -21,10 +21,10 @@ constexpr int kPrograms = 4;
 constexpr int kRounds = 120;
 
 struct Tally {
-  int refused = 0;      // writes refused or messages shown
-  int added = 0;        // housekeeping records added
-  int counted = 0;      // increments of the shared counter that were written
-  int changed = 0;      // read-change-writes that met another station's change
+  int refused = 0;  // writes refused or messages shown
+  int added = 0;    // housekeeping records added
+  int counted = 0;  // increments of the shared counter that were written
+  int changed = 0;  // read-change-writes that met another station's change
 };
 
 // One program: in each round it reads part of the animals (leaving the read

@@ -36,7 +36,9 @@ void addAnimal(Access<TANIMAL>& a, std::uint32_t numb, std::uint16_t herd, const
   ASSERT_EQ(a.insert(), Level::Benign) << a.errorText();
 }
 
-std::int64_t count(FileManager& fm) { return fm.records(); }
+std::int64_t count(FileManager& fm) {
+  return fm.records();
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ TEST_F(TableTest, FieldRulesAcceptAndRefuseWithTheirMessages) {
       {"range above", [](auto& r) { r.PROGBORN = 11; }, false, 20,
        "The value of Number of progeny born must be in range 0 .. 10."},
       {"bound at", [](auto& r) { r.BUPINTVAL = 366; }, true, 0, ""},
-      {"bound above", [](auto& r) { r.BUPINTVAL = 367; }, false, 21, "The value of Backup interval must be lower than 366."},
+      {"bound above", [](auto& r) { r.BUPINTVAL = 367; }, false, 21,
+       "The value of Backup interval must be lower than 366."},
       {"decimal beyond its digits", [](auto& r) { r.VALUE.raw = 1000000000; }, false, 20,
        "The value of Animal's value must be in range -9999999.99 .. 9999999.99."},
       {"decimal at its digits", [](auto& r) { r.VALUE.setRaw(999999999); }, true, 0, ""},
@@ -237,8 +240,8 @@ TEST_F(TableTest, LongReadsKeepTheirPlaceAcrossTheRecordsReadAhead) {
     int steps;
     std::uint32_t lands;
   };
-  const std::vector<Move> moves = {{true, 300, 300}, {false, 100, 200}, {true, 1, 201}, {false, 150, 51},
-                                   {true, 400, 451}};
+  const std::vector<Move> moves = {
+      {true, 300, 300}, {false, 100, 200}, {true, 1, 201}, {false, 150, 51}, {true, 400, 451}};
   a.set(TANIMAL::ANIMNUMBK);
   for (const Move& m : moves) {
     for (int i = 0; i < m.steps; ++i) ASSERT_EQ(m.forward ? a.next() : a.previous(), Level::Benign);
@@ -447,13 +450,14 @@ class RelationTest : public TableTest {
 TEST_F(RelationTest, RestrictNamesTheChildAndLeavesEverythingAsItWas) {
   auto& a = ctx->access<TANIMAL>();
   addAnimal(a, 1, 1, "ONE");
-  semen(1);       // cascade child, met first
-  pedigree(1);    // restrict child
+  semen(1);     // cascade child, met first
+  pedigree(1);  // restrict child
   fetchAnimal(1);
   EXPECT_NE(ctx->relate(TANIMAL::def()).deleteRecord(), Level::Benign);
   EXPECT_EQ(recorder->lastNumber(), 36);
-  EXPECT_EQ(recorder->last(),
-            "This record is referenced from the file TPEDIG. This record cannot be deleted while these references exist.");
+  EXPECT_EQ(
+      recorder->last(),
+      "This record is referenced from the file TPEDIG. This record cannot be deleted while these references exist.");
   EXPECT_EQ(rows("TANIMAL"), 1);
   EXPECT_EQ(rows("TSEMEN"), 1) << "the cascade child visited first is back";
   EXPECT_EQ(rows("TPEDIG"), 1);
@@ -543,9 +547,10 @@ TEST_F(RelationTest, RestrictedChangeIsRolledBackAndTheOldValuesComeBack) {
   a.rec.NAME = "Changed";
   EXPECT_NE(ctx->relate(TANIMAL::def()).update(), Level::Benign);
   EXPECT_EQ(recorder->lastNumber(), 37);
-  EXPECT_EQ(recorder->last(),
-            "This record is referenced from the file TSEMEN. Linking field(s) have been restricted from change and have "
-            "been reset to original values.");
+  EXPECT_EQ(
+      recorder->last(),
+      "This record is referenced from the file TSEMEN. Linking field(s) have been restricted from change and have "
+      "been reset to original values.");
   EXPECT_EQ(a.rec.ANIMNUMB, 1u) << "the linking field gets its former value back";
   auto& p = ctx->access<TPEDIG>();
   p.rec.ANIMNUMB = 1;
@@ -605,7 +610,8 @@ TEST_F(TableTest, OwnerTablesAreStoredEncryptedUnderTheInstallationPassword) {
     auto ctx = context();
     auto& c = ctx->access<TCODE>();
     ASSERT_EQ(c.open(), Level::Benign);
-    for (auto [code, desc] : {std::pair{"HOL", "Holstein"}, {"JER", "Jersey"}, {"ANG", "Angus"}, {"BRS", "Brown Swis"}}) {
+    for (auto [code, desc] :
+         {std::pair{"HOL", "Holstein"}, {"JER", "Jersey"}, {"ANG", "Angus"}, {"BRS", "Brown Swis"}}) {
       c.primeRecord();
       c.rec.CODE = code;
       c.rec.DESC = desc;
@@ -615,7 +621,8 @@ TEST_F(TableTest, OwnerTablesAreStoredEncryptedUnderTheInstallationPassword) {
   std::ifstream f(root / "prog" / "general-owner.db", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(f)), {});
   ASSERT_FALSE(bytes.empty());
-  for (const char* text : {"Holstein", "Jersey", "Angus", "Brown Swis"}) EXPECT_EQ(bytes.find(text), std::string::npos) << text;
+  for (const char* text : {"Holstein", "Jersey", "Angus", "Brown Swis"})
+    EXPECT_EQ(bytes.find(text), std::string::npos) << text;
   // The salt of the key is the installation's own.
   std::ifstream ini(root / "prog" / "installation.ini");
   std::string settings((std::istreambuf_iterator<char>(ini)), {});
@@ -666,12 +673,14 @@ TEST_F(TableTest, AnOwnerRecordChangedOutsideTheProgramIsRefusedAsDamaged) {
     const char* change;  // on "own"."TCODE", as another program would
   };
   const Case cases[] = {
-      {"a byte of the sealed values", "UPDATE \"own\".\"TCODE\" SET \"_sealed\"=substr(\"_sealed\",1,30)||"
-                                      "(CASE WHEN substr(\"_sealed\",31,1)=x'00' THEN x'01' ELSE x'00' END)||"
-                                      "substr(\"_sealed\",32) WHERE \"CODE\"='HOL'"},
+      {"a byte of the sealed values",
+       "UPDATE \"own\".\"TCODE\" SET \"_sealed\"=substr(\"_sealed\",1,30)||"
+       "(CASE WHEN substr(\"_sealed\",31,1)=x'00' THEN x'01' ELSE x'00' END)||"
+       "substr(\"_sealed\",32) WHERE \"CODE\"='HOL'"},
       {"the key beside the sealed values", "UPDATE \"own\".\"TCODE\" SET \"CODE\"='HOX' WHERE \"CODE\"='HOL'"},
-      {"sealed values of another record", "UPDATE \"own\".\"TCODE\" SET \"_sealed\"=(SELECT \"_sealed\" FROM "
-                                          "\"own\".\"TCODE\" WHERE \"CODE\"='JER') WHERE \"CODE\"='HOL'"},
+      {"sealed values of another record",
+       "UPDATE \"own\".\"TCODE\" SET \"_sealed\"=(SELECT \"_sealed\" FROM "
+       "\"own\".\"TCODE\" WHERE \"CODE\"='JER') WHERE \"CODE\"='HOL'"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -696,7 +705,8 @@ TEST_F(TableTest, AnOwnerRecordChangedOutsideTheProgramIsRefusedAsDamaged) {
     while (c.next() == Level::Benign) ++read;
     EXPECT_EQ(c.errorCode(), errc::Damaged) << "reading in key order stops at the damaged record";
     c.set(TCODE::DESCK);
-    while (c.next() == Level::Benign) {}
+    while (c.next() == Level::Benign) {
+    }
     EXPECT_EQ(c.errorCode(), errc::Damaged);
     ASSERT_EQ(conn.exec("DELETE FROM \"own\".\"TCODE\""), 0);
   }

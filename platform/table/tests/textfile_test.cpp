@@ -52,12 +52,12 @@ TEST_F(TableTest, CommaSeparatedImportTellsBadLinesAndReadsTheRest) {
   auto file = root / "in.csv";
   write(file,
         "ZA1,12.5,3,ok\r\n"
-        "ZA2,twelve,3,bad\r\n"                  // not a number
+        "ZA2,twelve,3,bad\r\n"                         // not a number
         "\"ZA3, with comma\",0.25,,\"s \"\"h\"\"\"\n"  // LF only, quotes
-        "ZA4,1,2,toolongnote\r\n"                // an outside file's text is cut to its column
-        "\"ZA5,1,2,x\r\n"                        // quote not closed
-        "ZA6,-7.125,65535,\r\n"                 // rounded, empty last column
-        "ZA7,1,65536,\r\n");                    // a number out of its field's range
+        "ZA4,1,2,toolongnote\r\n"                      // an outside file's text is cut to its column
+        "\"ZA5,1,2,x\r\n"                              // quote not closed
+        "ZA6,-7.125,65535,\r\n"                        // rounded, empty last column
+        "ZA7,1,65536,\r\n");                           // a number out of its field's range
   Environment::instance().setFileName(Placement::Import, 1, file.string());
   auto ctx = context();
   auto& t = ctx->access<TIMPORT>();
@@ -272,8 +272,10 @@ TEST_F(TableTest, AnExportThatCannotBePutInPlaceIsToldAndLeavesNothingBehind) {
   EXPECT_EQ(t.errorCode(), errc::AccessDenied);
   ASSERT_EQ(recorder->shown.size(), 1u);
   EXPECT_EQ(recorder->lastNumber(), 31);
-  EXPECT_EQ(recorder->last(), "An error (the file could not be put in place: Is a directory) was experienced when "
-                              "making changes to the " + target.string() + " file.");
+  EXPECT_EQ(recorder->last(),
+            "An error (the file could not be put in place: Is a directory) was experienced when "
+            "making changes to the " +
+                target.string() + " file.");
   EXPECT_TRUE(std::filesystem::is_directory(target));
   EXPECT_TRUE(std::filesystem::is_empty(target));
   for (auto& e : std::filesystem::directory_iterator(root))
@@ -289,8 +291,10 @@ TEST_F(TableTest, AnExportThatCannotBePutInPlaceIsToldAndLeavesNothingBehind) {
   auto file = root / "out.csv";
   EXPECT_EQ(exportOneRecord(*ctx, file), Level::Notify);
   ASSERT_EQ(recorder->shown.size(), 1u);
-  EXPECT_EQ(recorder->last(), "An error (the file could not be written: No such file or directory) was experienced "
-                              "when making changes to the " + file.string() + " file.");
+  EXPECT_EQ(recorder->last(),
+            "An error (the file could not be written: No such file or directory) was experienced "
+            "when making changes to the " +
+                file.string() + " file.");
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 

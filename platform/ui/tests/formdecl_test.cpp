@@ -36,8 +36,10 @@ const FormDecl kAnimalForm{
     .table = &UANIMAL::def(),
     .titles = {"Add a new Animal", "Edit the Animal", "Delete the Animal", "View the Animal"},
     .tabs = {"&General", "&Status"},
-    .entries = {entry("Identity Number .:", UANIMAL::F_IDENNUMB, "@s14").need().named("iden").readOnlyWhen(
-                    readOnlyIn({ChangeRecord})),
+    .entries = {entry("Identity Number .:", UANIMAL::F_IDENNUMB, "@s14")
+                    .need()
+                    .named("iden")
+                    .readOnlyWhen(readOnlyIn({ChangeRecord})),
                 entry("Name .:", UANIMAL::F_NAME, "@s20").named("name"),
                 lookup("Gender Code .:",
                        {.table = &UCODE::def(),
@@ -57,7 +59,8 @@ const FormDecl kAnimalForm{
     .prime = [](DeclaredForm& f) { f.file().setFieldText(UANIMAL::F_STRUCTIDNO, "F"); },
     .ok = {[](DeclaredForm& f) {
              hooks.steps.push_back("gender");
-             if (f.entry("gender")->isBlank()) return f.reject(f.entry("gender")->control(), "The Gender is Compulsory");
+             if (f.entry("gender")->isBlank())
+               return f.reject(f.entry("gender")->control(), "The Gender is Compulsory");
              return true;
            },
            [](DeclaredForm& f) {
