@@ -1,6 +1,6 @@
 // CmpDispensaryStockHistory: today's dispensary stock snapshot, started by
 // name (the frame's menu, or its timer with "AutoComp") or from the stock
-// history browse's Compile button (select/dispensarystock.h declares it).
+// history browse's Compile button (CmpDispensaryStockHistory.h declares it).
 #include <QApplication>
 
 #include <initializer_list>
@@ -9,7 +9,7 @@
 
 #include "common/errorhandler.h"
 #include "common/prices.h"
-#include "common/select/dispensarystock.h"
+#include "common/CmpDispensaryStockHistory.h"
 #include "common/select/selectbase.h"
 #include "common/transaction.h"
 #include "core/library.h"

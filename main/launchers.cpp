@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-#include "common/select/dispensarystock.h"
 #include "core/errors.h"
 #include "login/login.h"
 #include "login/procedures.h"

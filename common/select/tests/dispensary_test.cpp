@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "common/select/dispensarystock.h"
+#include "common/CmpDispensaryStockHistory.h"
 #include "selecttest.h"
 #include "tables/GUSER02B.h"
 #include "tables/GUSER02C.h"
