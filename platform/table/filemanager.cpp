@@ -849,7 +849,7 @@ int FileManager::numberAndInsert(int autoKey, bool handle) {
   const KeyDef& k = b.keys[autoKey];
   const FieldDef& last = b.fields[k.parts[k.partCount - 1].field];
   const std::int64_t given = fieldio::toInteger(last, buf_.data());
-  for (;;) {
+  for (int offer = 1;; ++offer) {
     std::string problem;
     int code = errc::Locked;
     bool retryable = true;  // the lock or the number itself: another try may succeed
@@ -936,7 +936,9 @@ int FileManager::numberAndInsert(int autoKey, bool handle) {
     a.key = k.description;
     a.errorText = problem;
     // "Try Again?": only a failure that another try may mend is tried again.
-    if (ctx_.errors().throwMessage(38, a) != Level::Benign || !retryable || conn.inTransaction()) return Level::Notify;
+    if (ctx_.errors().throwMessage(38, a) != Level::Benign || !retryable || conn.inTransaction() ||
+        offer >= kNumberingOffers)
+      return Level::Notify;
   }
 }
 

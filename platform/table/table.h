@@ -84,6 +84,11 @@ ErrorManager& defaultErrors();
 // an open mode first (on by default).
 void setExclusiveWorkTables(bool on);
 
+// How often a numbered insert that could not take its number offers to try
+// again ("Try Again?") before it gives up, so that an answer that is always
+// Yes cannot keep it waiting for ever on a table another station holds.
+constexpr int kNumberingOffers = 5;
+
 class FileManager {
  public:
   FileManager(Context& ctx, const TableDef& def);

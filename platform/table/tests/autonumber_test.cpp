@@ -71,12 +71,17 @@ TEST_F(TableTest, ANumberedRecordThatTakesAnotherKeyIsADuplicateAtOnce) {
 TEST_F(TableTest, ANumberThatCouldNotBeTakenIsOfferedAgain) {
   struct Case {
     const char* what;
-    bool yes;   // the operator tries again (after the other station let go)
-    int added;  // records at the end
+    bool yes;     // the operator tries again
+    bool letsGo;  // the other station lets go before the next try
+    int offers;   // how often the try is offered
+    int added;    // records at the end
   };
   const Case cases[] = {
-      {"tried again once the table is free", true, 2},
-      {"not tried again", false, 1},
+      {"tried again once the table is free", true, true, 1, 2},
+      {"not tried again", false, false, 1, 1},
+      // An answer that is always Yes (a presenter without an operator) while
+      // the table stays held ends after a few offers instead of never.
+      {"always tried again while the table stays held", true, false, kvr::kNumberingOffers, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,7 +103,7 @@ TEST_F(TableTest, ANumberThatCouldNotBeTakenIsOfferedAgain) {
     auto shown = std::make_shared<Answering>();
     shown->onRetry = [&](int) {
       if (!c.yes) return 2;
-      other->rollback();
+      if (c.letsGo) other->rollback();
       return 1;
     };
     globalErrors().setPresenter(shown);
@@ -110,14 +115,14 @@ TEST_F(TableTest, ANumberThatCouldNotBeTakenIsOfferedAgain) {
     l.rec.HRDNUMB = 2;
     l.rec.LISTDATE = kDate;
     int rc = l.insert();
-    EXPECT_EQ(shown->retries, 1);
+    EXPECT_EQ(shown->retries, c.offers);
     ASSERT_FALSE(shown->shown.empty());
     EXPECT_EQ(shown->shown[0].number, 38);
     EXPECT_NE(shown->shown[0].text.find("Key: TLS:ListNumbK"), std::string::npos) << shown->shown[0].text;
     EXPECT_NE(shown->shown[0].text.find("The table is in use by another station"), std::string::npos)
         << shown->shown[0].text;
-    EXPECT_EQ(shown->shown.size(), 1u);
-    if (c.yes) {
+    EXPECT_EQ(shown->shown.size(), static_cast<std::size_t>(c.offers));
+    if (c.letsGo) {
       EXPECT_EQ(rc, Level::Benign);
       EXPECT_EQ(l.rec.LISTNUMB, 2u);
     } else {
