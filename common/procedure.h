@@ -26,10 +26,11 @@ class QWidget;
 
 namespace kvr::common {
 
-// `open` takes the context, or the context and the call.
+// `open` takes the context, or the context and the call. Registered in
+// `library` (another area's library registers its own modal procedures so).
 template <class F>
-LibraryProcedure modalProcedure(std::string name, F open, std::string accessItems = "Access") {
-  return LibraryProcedure(lib::kvr02(), std::move(name), std::move(accessItems),
+LibraryProcedure modalProcedure(Library& library, std::string name, F open, std::string accessItems = "Access") {
+  return LibraryProcedure(library, std::move(name), std::move(accessItems),
                           [open](Context& ctx, const ProcedureCall& call) -> QWidget* {
                             if constexpr (std::is_invocable_v<const F&, Context&>)
                               open(ctx);
@@ -37,6 +38,12 @@ LibraryProcedure modalProcedure(std::string name, F open, std::string accessItem
                               open(ctx, call);
                             return nullptr;
                           });
+}
+
+// A procedure of the common library.
+template <class F>
+LibraryProcedure modalProcedure(std::string name, F open, std::string accessItems = "Access") {
+  return modalProcedure(lib::kvr02(), std::move(name), std::move(open), std::move(accessItems));
 }
 
 // A declared list, under the procedure name of its declaration.
