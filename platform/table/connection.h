@@ -113,6 +113,13 @@ class Connection {
   // creates the table with its indexes when it is missing. Answers an error
   // code (0, FileNotFound, CreateFailed, AccessDenied ...) with the reason.
   virtual int prepareTable(const StoredTable& t, bool create, std::string* problem) = 0;
+  // Reaches a placement before a transaction begins, so that a table of it
+  // first opened inside the transaction finds its database. A placement that
+  // cannot be reached is told when one of its tables is used.
+  virtual void reach(Placement placement, bool ownerFile) {
+    (void)placement;
+    (void)ownerFile;
+  }
   // Whether the table's placement could only be opened for reading.
   virtual bool readOnly(const StoredTable& t) = 0;
 

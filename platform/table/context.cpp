@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "table/connection.h"
 #include "table/relations.h"
@@ -98,8 +100,52 @@ RelationManager& Context::relate(const TableDef& def) {
 }
 
 int Context::beginTransaction(int seconds) {
+  // A database cannot be reached once the transaction has begun: reach the
+  // placements of the tables this context uses and of the tables their
+  // look-up rules and relations open inside it (a parent that must exist, a
+  // child a cascade deletes). A table first used inside the transaction
+  // whose database was not reached is refused: use it before it begins.
+  Connection& conn = connection();
+  if (!conn.inTransaction()) {
+    std::set<std::pair<Placement, bool>> placements;
+    std::unordered_set<const TableDef*> seen;
+    std::vector<const TableDef*> reached;
+    auto follow = [&](const TableDef& table) {
+      for (const TableDef* d : {&table, &table.baseTable()}) {
+        const TableDef& def = *d;
+        auto add = [&](const TableDef* other) {
+          if (other && seen.insert(other).second) reached.push_back(other);
+        };
+        for (int r = 0; r < def.ruleCount; ++r)
+          if (def.rules[r].kind == RuleKind::Exists) add(dict_.find(def.rules[r].table));
+        for (int r = 0; r < def.relationCount; ++r) {
+          const RelationDef& rel = def.relations[r];
+          if (rel.kind == RelationKind::OneToMany &&
+              (rel.update != RelationMode::None || rel.remove != RelationMode::None))
+            add(dict_.find(rel.table));
+        }
+      }
+    };
+    for (auto& [def, fm] : files_) seen.insert(def);
+    for (const TableDef* def : std::vector<const TableDef*>(seen.begin(), seen.end())) {
+      const TableDef& b = def->baseTable();
+      if (b.driver != Driver::Keyed) continue;
+      placements.insert({b.placement, b.owner});
+      follow(*def);
+    }
+    // One step further only: a transaction holds the write lock of each
+    // placement it has reached, and the whole chain of relations would reach
+    // nearly every database. The run's work tables are reached only when the
+    // context uses them.
+    for (const TableDef* def : reached) {
+      const TableDef& b = def->baseTable();
+      if (b.driver != Driver::Keyed || b.placement == Placement::Work) continue;
+      placements.insert({b.placement, b.owner});
+    }
+    for (auto [placement, owner] : placements) conn.reach(placement, owner);
+  }
   std::string problem;
-  return connection().begin(seconds, &problem);
+  return conn.begin(seconds, &problem);
 }
 int Context::commit() {
   std::string problem;

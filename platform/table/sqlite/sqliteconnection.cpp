@@ -122,6 +122,11 @@ class SqliteConnection final : public Connection {
   ~SqliteConnection() override;
 
   int prepareTable(const StoredTable& t, bool create, std::string* problem) override;
+  void reach(Placement placement, bool ownerFile) override {
+    if (depth_ > 0 || !*schemaName(placement, ownerFile)) return;
+    std::string ignored;
+    schemaFor(placement, ownerFile, &ignored);
+  }
   bool readOnly(const StoredTable& t) override {
     return sqlite3_db_readonly(db_, schemaName(t.placement, t.ownerFile)) == 1;
   }

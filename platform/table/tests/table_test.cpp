@@ -9,6 +9,7 @@
 #include "TCALVING.h"
 #include "TCODE.h"
 #include "TGROUPED.h"
+#include "TMARK.h"
 #include "TPEDIG.h"
 #include "TPEDNOTE.h"
 #include "TSEMEN.h"
@@ -809,4 +810,32 @@ TEST_F(TableTest, ATableMissingWhenATransactionStartsIsCreatedWithIt) {
   p.close();
   ASSERT_EQ(p.open(), Level::Benign) << "created again after the rollback took it away";
   EXPECT_EQ(p.records(), 0);
+}
+
+TEST_F(TableTest, ARuleCheckedInsideATransactionReachesItsTableInAnotherDatabase) {
+  {
+    auto ctx = context();
+    auto& a = ctx->access<TANIMAL>();
+    ASSERT_EQ(a.open(), Level::Benign);
+    addAnimal(a, 1, 1, "ONE");
+  }
+  // This context has used only the general tables when the transaction
+  // begins; the mark's rule opens the animals inside it.
+  auto ctx = context();
+  auto& m = ctx->access<TMARK>();
+  ASSERT_EQ(m.open(), Level::Benign) << m.errorText();
+  ASSERT_EQ(ctx->beginTransaction(), errc::None);
+  for (std::uint32_t animal : {1u, 2u}) {
+    m.primeRecord();
+    m.rec.ANIMNUMB = animal;
+    m.rec.MARK = "RED";
+    if (animal == 1) {
+      EXPECT_EQ(m.insert(), Level::Benign) << m.errorText();
+    } else {
+      EXPECT_NE(m.insert(), Level::Benign);
+      EXPECT_EQ(recorder->lastNumber(), 18) << recorder->last();
+    }
+  }
+  ASSERT_EQ(ctx->commit(), errc::None);
+  EXPECT_EQ(m.records(), 1);
 }
