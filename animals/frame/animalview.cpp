@@ -26,12 +26,7 @@ AnimalView::AnimalView(Context& context, const AnimalViewDecl& decl, std::uint32
   setButtons(CloseButton);
   setRightsAsked(false);
   useTable(db::ADMAST99::def());
-  const TableDef& table = *decl.list.table;
-  setRange(1, [this, &table](FileManager& fm) {
-    const int key = tab(std::max(0, currentTab())).key;
-    if (key < 0 || key >= table.keyCount) return;
-    kvr::fieldio::fromInteger(table.fields[table.keys[key].parts[0].field], fm.buffer(), 0, animal_);
-  });
+  rangeOnAnimal(*this, animal_);
   if (!decl.totals.empty()) {
     auto* box = new QGroupBox(decl.totalsCaption, this);
     auto* grid = new QGridLayout(box);
@@ -86,6 +81,15 @@ bool AnimalView::opening() {
   if (!Browse::opening()) return false;
   computeTotals();
   return true;
+}
+
+void rangeOnAnimal(ui::Browse& browse, const std::uint32_t& animal) {
+  const TableDef& table = browse.model().primary();
+  browse.setRange(1, [&browse, &animal, &table](FileManager& fm) {
+    const int key = browse.tab(std::max(0, browse.currentTab())).key;
+    if (key < 0 || key >= table.keyCount) return;
+    kvr::fieldio::fromInteger(table.fields[table.keys[key].parts[0].field], fm.buffer(), 0, animal);
+  });
 }
 
 int runAnimalView(Context& context, const AnimalViewDecl& decl, const ProcedureCall& call) {

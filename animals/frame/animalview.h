@@ -71,6 +71,10 @@ class AnimalView : public ui::Browse {
   std::vector<QLineEdit*> totalFields_;
 };
 
+// Ranges the browse's list on the animal held in `animal` (read at each
+// reading): the first component of the showing tab's key takes it.
+void rangeOnAnimal(ui::Browse& browse, const std::uint32_t& animal);
+
 // Runs the view modally in the context for the call's animal (no window and
 // no message when the call has none).
 int runAnimalView(Context& context, const AnimalViewDecl& decl, const ProcedureCall& call);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "animals/frame/animalview.h"
 #include "animals/frame/listflags.h"
 #include "common/errorhandler.h"
 #include "common/select/animalselect.h"
@@ -144,12 +145,7 @@ StatusSettings TopicBrowse::statusSettings() const {
 }
 
 void TopicBrowse::rangeOnAnimal() {
-  const TableDef& table = model().primary();
-  setRange(1, [this, &table](FileManager& fm) {
-    const int key = tab(std::max(0, currentTab())).key;
-    if (key < 0 || key >= table.keyCount) return;
-    kvr::fieldio::fromInteger(table.fields[table.keys[key].parts[0].field], fm.buffer(), 0, animal_);
-  });
+  animals::rangeOnAnimal(*this, animal_);
 }
 
 std::optional<TopicBrowse::Master> TopicBrowse::readMaster(std::uint32_t number, bool atOpening) {
