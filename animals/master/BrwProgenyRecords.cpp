@@ -16,6 +16,8 @@
 
 #include "animals/master/masterwindows.h"
 #include "animals/master/topics.h"
+#include "animals/master/reading.h"
+#include "common/errorhandler.h"
 #include "common/select/animalselect.h"
 #include "common/tableuse.h"
 #include "common/utilities.h"
@@ -24,6 +26,7 @@
 #include "core/text.h"
 #include "login/procedures.h"
 #include "tables/ADMAST99.h"
+#include "tables/GDSCDE99.h"
 #include "tables/GUSER07A.h"
 #include "ui/qtext.h"
 
@@ -70,6 +73,15 @@ const std::pair<const char*, const char*> kPanelFields[] = {
     {"FeedGrp", "Feed Grp .:"},
     {"UdderScore", ""},
     {"FinalClass", ""},
+    {"LatestMass", "Latest Mass .:"},
+    {"PrevMass", "Prev. Mass .:"},
+    {"CS", "CS .:"},
+    {"PrevCS", "CS .:"},
+    {"AvgMass1", "Avg Mass 1-7 Days .:"},
+    {"AvgMass2", "Avg Mass 8-14 Days .:"},
+    {"ADG3", "ADG Last 3 Days .:"},
+    {"ADG4", "ADG Last 4 Days .:"},
+    {"ADG5", "ADG Last 5 Days .:"},
 };
 
 QColor colourOf(int value) {
@@ -344,7 +356,34 @@ void BrwProgenyRecords::showMenu(const QPoint& at) {
 void BrwProgenyRecords::exportPressed() {
   if (rows_.empty()) return;
   Context& ctx = context();
+  // The layouts of the animal master records' category.
+  std::uint16_t category = 0;
+  std::string code, description;
+  if (!lookUp<db::GDSCDE99>(
+          ctx, db::GDSCDE99::CATEGORYBREEDSYSCODEK,
+          [](auto& r) {
+            r.CATEGORY = "UDRC";
+            r.BRDCODE = "000";
+            r.SYSCODE = "001";
+          },
+          [&](auto& r) {
+            category = r.SCNUMBER;
+            code = rtrim(r.SYSCODE.str());
+            description = rtrim(r.SCDESCRIP.str());
+          })) {
+    common::GLOBALERRORHANDLER(ctx, procedure(), 1, 0, -999, "GDSCDE99", "",
+                               "Unable to Read User Define Report System Code Record");
+    return;
+  }
   if (runForAnimal(ctx, "SelectUserDefReport", ui::SelectRecord, parent_, herd_) != ui::RequestCompleted) return;
+  if (ctx.access<db::GUSER07A>().rec.REPCATEG != category) {
+    globalErrors().messageBox("Warning",
+                              "Only Category \"" + code + " - " + description +
+                                  "\"\rUser Defined Reports can be used to Print In-Herd Female Animals",
+                              Icon::Information);
+    list_->setFocus();
+    return;
+  }
   // The chosen layout is in the layout table's buffer; its identity names
   // the file.
   const std::string name = rtrim(ctx.access<db::GUSER07A>().rec.REPIDEN.str());

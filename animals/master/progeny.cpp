@@ -8,16 +8,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <random>
 
 #include "common/animals.h"
+#include "common/errorhandler.h"
 #include "common/codes.h"
 #include "common/tableuse.h"
 #include "common/utilities.h"
 #include "animals/master/reading.h"
 #include "core/text.h"
 #include "table/range.h"
+#include "common/growth.h"
 #include "tables/ADCALF99.h"
+#include "tables/ADCDSC99.h"
+#include "tables/ADMAHS99.h"
+#include "tables/ADMSTI99.h"
+#include "tables/GUAHAC99.h"
 #include "tables/ADMAST01.h"
 #include "tables/ADMAST99.h"
 #include "tables/ADMILK99.h"
@@ -30,6 +38,7 @@
 #include "tables/GUSCDE99.h"
 #include "tables/HDGRTF99.h"
 #include "tables/HDGRTP99.h"
+#include "tables/ADWGHT99.h"
 #include "tables/SDATA02A.h"
 
 namespace kvr::animals {
@@ -146,6 +155,51 @@ namespace {
 
 std::string number(std::int64_t v) {
   return v == 0 ? std::string() : std::to_string(v);
+}
+
+// The quarters of the newest mastitis event of the current lactation: a
+// quarter found mastitic ("M") in its newest result shows "M" on blue, unless
+// it is dead.
+void mastitisQuarters(Context& ctx, const db::ADATA01A::Record& a, std::map<std::string, PanelItem>& items) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> events;  // event, activity
+  {
+    Use<db::ADMAHS99> health(ctx);
+    for (auto& e : range(fromStart(health), db::ADMAHS99::ANIMLACTNUMBAILDATEK, a.ANIMNUMB, a.LACTNUMB))
+      events.emplace_back(e.AILNUMB, e.AHNUMBER);
+  }
+  std::reverse(events.begin(), events.end());
+  for (const auto& [event, activity] : events) {
+    std::uint16_t category = 0;
+    if (!lookUp<db::GUAHAC99>(
+            ctx, db::GUAHAC99::AHNUMBERK, [&](auto& r) { r.AHNUMBER = activity; },
+            [&](auto& r) { category = r.AHACODE; })) {
+      common::GLOBALERRORHANDLER(ctx, "BrwProgenyRecords", 12, 0, -999, "GUAHAC99", "",
+                                 "Unable to read Animal Health Activity record");
+      return;
+    }
+    std::string code;
+    if (!lookUp<db::GDSCDE99>(
+            ctx, db::GDSCDE99::SCNUMBERK, [&](auto& r) { r.SCNUMBER = category; },
+            [&](auto& r) { code = rtrim(r.SYSCODE.str()); })) {
+      common::GLOBALERRORHANDLER(ctx, "BrwProgenyRecords", 13, 0, -999, "GDSCDE99", "",
+                                 "Unable to read Animal Health Activity Category record");
+      return;
+    }
+    if (code != "MAS") continue;
+    std::optional<db::ADMED01C::Record> result;
+    {
+      Use<db::ADMSTI99> results(ctx);
+      for (auto& r : range(fromStart(results), db::ADMSTI99::AILNUMBMASTDATEK, event)) result = r;
+    }
+    if (!result) return;
+    const std::pair<const char*, std::string> states[] = {{"RFQ", result->RFQSTATUS.str()},
+                                                          {"RHQ", result->RHQSTATUS.str()},
+                                                          {"LFQ", result->LFQSTATUS.str()},
+                                                          {"LHQ", result->LHQSTATUS.str()}};
+    for (const auto& [key, state] : states)
+      if (state == "M" && items[key].text != "D") items[key] = PanelItem{"M", kBlue, kWhite, {}, false};
+    return;
+  }
 }
 
 }  // namespace
@@ -285,6 +339,41 @@ ProgenyPanel progenyPanel(Context& ctx, const db::ADATA01A::Record& a, bool fema
     it["Comment" + std::to_string(i + 1)] = PanelItem{code, -1, -1, rtrim(description), false};
   }
 
+  // Masses and condition scores, newest first.
+  {
+    Use<db::ADWGHT99> weights(ctx);
+    fromStart(weights).rec.MEASDATE = std::numeric_limits<Date>::max();
+    const char* keys[2] = {"LatestMass", "PrevMass"};
+    int n = 0;
+    for (auto& w : range(*weights, db::ADWGHT99::ANIMNUMBMEASDATEDK, a.ANIMNUMB)) {
+      set(keys[n], number(w.WEIGHT));
+      if (++n == 2) break;
+    }
+    for (; n < 2; ++n) set(keys[n], "");
+  }
+  {
+    Use<db::ADCDSC99> scores(ctx);
+    fromStart(scores).rec.EVALDATE = std::numeric_limits<Date>::max();
+    const char* keys[2] = {"CS", "PrevCS"};
+    int n = 0;
+    for (auto& c : range(*scores, db::ADCDSC99::ANIMNUMBEVALDATEDK, a.ANIMNUMB)) {
+      set(keys[n], c.CONDSCORE.raw == 0 ? std::string() : c.CONDSCORE.toString());
+      if (++n == 2) break;
+    }
+    for (; n < 2; ++n) set(keys[n], "");
+  }
+  {
+    std::uint16_t lastSeven = 0, previousSeven = 0;
+    std::int16_t three = 0, four = 0, five = 0;
+    common::Get7DayMassAverages(ctx, a.ANIMNUMB, today, lastSeven, previousSeven, std::nullopt, std::nullopt, &three,
+                                &four, &five);
+    set("AvgMass1", number(lastSeven));
+    set("AvgMass2", number(previousSeven));
+    set("ADG3", number(three));
+    set("ADG4", number(four));
+    set("ADG5", number(five));
+  }
+
   // Quarters.
   const std::pair<const char*, std::string> quarters[] = {
       {"RFQ", a.RFQSTATUS.str()}, {"RHQ", a.RHQSTATUS.str()}, {"LFQ", a.LFQSTATUS.str()}, {"LHQ", a.LHQSTATUS.str()}};
@@ -298,6 +387,8 @@ ProgenyPanel progenyPanel(Context& ctx, const db::ADATA01A::Record& a, bool fema
     else
       set(key, state);
   }
+
+  mastitisQuarters(ctx, a, it);
 
   // Titles.
   std::string who = rtrim(a.IDENNUMB.str());

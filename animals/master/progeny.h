@@ -57,7 +57,9 @@ constexpr int kRed = 0x0000FF, kGreen = 0x00FF00, kYellow = 0x00FFFF, kMagenta =
 // "Est305", "EffRatio", "SCC", "SireIdentity", "SireName", "DamIdentity",
 // "DamName", "ProjDryDate", "ExpCalfDate", "Tattoo", "Herd", "Rating",
 // "Category", "Comment1".."Comment3" (code and description), "Remarks",
-// "ProdGrp", "FeedGrp", "UdderScore", "FinalClass".
+// "ProdGrp", "FeedGrp", "UdderScore", "FinalClass", "LatestMass", "PrevMass",
+// "CS", "PrevCS", "AvgMass1" (days 1-7), "AvgMass2" (days 8-14), "ADG3",
+// "ADG4", "ADG5" (average daily gains over 3, 4 and 5 days).
 struct ProgenyPanel {
   std::map<std::string, PanelItem> items;
   std::string windowTitle;

@@ -24,6 +24,10 @@
 #include "login/procedures.h"
 #include "tables/ADATA01B.h"
 #include "tables/ADATA01D.h"
+#include "tables/ADGRW01A.h"
+#include "tables/ADMED01A.h"
+#include "tables/ADMED01C.h"
+#include "tables/GUSER02A.h"
 #include "tables/ADPRD01A.h"
 #include "tables/ADPRD02A.h"
 #include "tables/ADPRD04A.h"
@@ -117,8 +121,8 @@ class MasterTest : public common::testing::CommonTest {
 
 TEST(MasterProcedures, TheBrowseViewsAndProgenyBrowseAreProceduresOfTheAnimalRecordsLibrary) {
   ASSERT_TRUE(lib::kvr41().init(nullptr, nullptr));
-  for (const char* name : {"BrwMasterRecords", "ViewMasterRecords", "ViewBreedComposition", "ViewAnimalPedigree",
-                           "BrwProgenyRecords"}) {
+  for (const char* name :
+       {"BrwMasterRecords", "ViewMasterRecords", "ViewBreedComposition", "ViewAnimalPedigree", "BrwProgenyRecords"}) {
     auto entry = procedures().find(name);
     ASSERT_TRUE(entry) << name;
     EXPECT_EQ(entry->library, "KVR41") << name;
@@ -616,7 +620,77 @@ TEST_F(ProgenyTest, ThePanelTellsEachParentsStatusesInTheirColours) {
   }
 }
 
+TEST_F(ProgenyTest, TheNewestMastitisResultMarksItsQuartersButNotADeadOne) {
+  systemCode(0, "NONE", "000", "", "No code");
+  systemCode(40, "AHAC", "000", "MAS", "Mastitis");
+  systemCode(41, "AHAC", "000", "VAC", "Vaccination");
+  auto activity = [&](std::uint32_t number, std::uint16_t category) {
+    put<GUSER02A>([&](GUSER02A::Record& r) {
+      r.AHNUMBER = number;
+      r.AHACODE = category;
+      r.ACTCODE = "A" + std::to_string(number);
+      r.SPECIES = 0;
+      r.REPUNITS = "N";
+      r.REPCATEG = "N";
+      r.AGEUNIT = "N";
+    });
+  };
+  activity(1, 40);
+  activity(2, 41);
+  auto event = [&](std::uint32_t number, std::uint32_t activity, Date date) {
+    put<ADMED01A>([&](ADMED01A::Record& r) {
+      r.AILNUMB = number;
+      r.ANIMNUMB = 1;
+      r.AILDATE = date;
+      r.AHNUMBER = activity;
+      r.FUPTYPE = "N";
+    });
+  };
+  event(1, 1, day(2024, 4, 1));  // mastitis
+  event(2, 2, day(2024, 5, 1));  // a newer vaccination
+  auto result = [&](Date date, const char* rf, const char* lf) {
+    put<ADMED01C>([&](ADMED01C::Record& r) {
+      r.AILNUMB = 1;
+      r.MASTDATE = date;
+      r.RFQSTATUS = rf;
+      r.RHQSTATUS = "H";
+      r.LFQSTATUS = lf;
+      r.LHQSTATUS = "H";
+      r.RFQCMCT = "N";
+      r.RHQCMCT = "N";
+      r.LFQCMCT = "N";
+      r.LHQCMCT = "N";
+    });
+  };
+  result(day(2024, 4, 1), "H", "H");
+  result(day(2024, 4, 8), "M", "M");
+  change(1, [](ADATA01A::Record& r) { r.RFQSTATUS = "D"; });
+  ADATA01A::Record dam{};
+  {
+    auto& a = ctx->access<ADATA01A>();
+    a.open();
+    a.rec.ANIMNUMB = 1;
+    ASSERT_EQ(a.fetch(ADATA01A::ANIMNUMBK), Level::Benign);
+    dam = a.rec;
+    a.close();
+  }
+  const auto p = progenyPanel(*ctx, dam, true, now);
+  const std::vector<std::tuple<std::string, std::string, int>> want = {
+      {"RFQ", "D", kRed}, {"LFQ", "M", kBlue}, {"RHQ", "A", kGreen}, {"LHQ", "A", kGreen}};
+  for (const auto& [key, text, background] : want) {
+    EXPECT_EQ(p[key].text, text) << key;
+    EXPECT_EQ(p[key].background, background) << key;
+  }
+  EXPECT_TRUE(shown().empty());
+}
+
 TEST_F(ProgenyTest, TheBrowseShowsThePanelAndListOfTheParentItWasStartedFor) {
+  for (auto [date, mass] : {std::pair{day(2024, 3, 1), 470}, {day(2024, 5, 1), 500}, {day(2024, 4, 1), 480}})
+    put<ADGRW01A>([&](ADGRW01A::Record& r) {
+      r.ANIMNUMB = 1;
+      r.MEASDATE = date;
+      r.WEIGHT = static_cast<std::uint16_t>(mass);
+    });
   BrwProgenyRecords w(*ctx, 1, 1);
   ASSERT_TRUE(w.open());
   EXPECT_EQ(w.windowTitle(), "Browse Progeny Information for: DAM - MOTHER");
@@ -625,6 +699,8 @@ TEST_F(ProgenyTest, TheBrowseShowsThePanelAndListOfTheParentItWasStartedFor) {
   EXPECT_EQ(w.list()->item(2, 6)->text(), "AI");
   EXPECT_EQ(w.panelField("InHerd")->text(), "In-Herd");
   EXPECT_EQ(w.panelField("InHerd")->palette().color(QPalette::Base), QColor(0, 255, 0));
+  EXPECT_EQ(w.panelField("LatestMass")->text(), "500");
+  EXPECT_EQ(w.panelField("PrevMass")->text(), "480");
   // Another parent typed in the entry.
   w.identityEntry()->setText("SIRE");
   w.loadTyped();
