@@ -108,9 +108,9 @@ class MasterTest : public common::testing::CommonTest {
                         return nullptr;
                       }});
   }
+  // A stored expected file (tests/data beside this file).
   static std::string expected(const std::string& file) {
-    const char* dir = std::getenv("KVR_TEST_SOURCE_DIR");
-    std::ifstream in(std::filesystem::path(dir ? dir : ".") / "tests" / "data" / file, std::ios::binary);
+    std::ifstream in(std::filesystem::path(KVR41_MASTER_TEST_DATA) / file, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
