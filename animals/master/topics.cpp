@@ -4,9 +4,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "kvr01.h"
+#include "login/login.h"
 #include "login/procedures.h"
 #include "table/table.h"
 #include "ui/window.h"
@@ -24,6 +26,15 @@ class HeldContext : public QObject {
   std::unique_ptr<Context> ctx_;
 };
 
+// The procedure's entry; its access items are made known to the login first,
+// as the frame does for the procedures it starts.
+std::optional<ProcedureEntry> entryOf(std::string_view name) {
+  auto entry = procedures().find(name);
+  if (!entry || !entry->start) return std::nullopt;
+  if (!entry->accessItems.empty()) login::registerAccessItems(entry->name, entry->accessItems);
+  return entry;
+}
+
 ProcedureCall callFor(std::uint32_t animal, std::uint16_t herd) {
   ProcedureCall call;
   call.animal = animal;
@@ -39,8 +50,8 @@ bool procedureAvailable(std::string_view name) {
 }
 
 QWidget* startForAnimal(std::string_view name, std::uint32_t animal, std::uint16_t herd) {
-  auto entry = procedures().find(name);
-  if (!entry || !entry->start) return nullptr;
+  auto entry = entryOf(name);
+  if (!entry) return nullptr;
   auto ctx = db::newContext(std::string(name));
   QWidget* w = entry->start(*ctx, callFor(animal, herd));
   if (!w) return nullptr;
@@ -53,8 +64,8 @@ QWidget* startForAnimal(std::string_view name, std::uint32_t animal, std::uint16
 }
 
 int runForAnimal(Context& ctx, std::string_view name, int request, std::uint32_t animal, std::uint16_t herd) {
-  auto entry = procedures().find(name);
-  if (!entry || !entry->start) {
+  auto entry = entryOf(name);
+  if (!entry) {
     ctx.globalResponse = ui::RequestCancelled;
     return ctx.globalResponse;
   }

@@ -103,8 +103,9 @@ class MasterTest : public common::testing::CommonTest {
   // A procedure of the test's own that records the animal it was started for.
   void fakeProcedure(const std::string& name) {
     registered_.push_back(name);
-    procedures().add({name, "TEST", "Access", [this, name](Context&, const ProcedureCall& call) -> QWidget* {
+    procedures().add({name, "TEST", "Access", [this, name](Context& c, const ProcedureCall& call) -> QWidget* {
                         started_.emplace_back(name, call.animal.value_or(0));
+                        requests_.push_back(c.globalRequest);
                         return nullptr;
                       }});
   }
@@ -117,6 +118,7 @@ class MasterTest : public common::testing::CommonTest {
   }
   std::vector<std::string> registered_;
   std::vector<std::pair<std::string, std::uint32_t>> started_;
+  std::vector<int> requests_;
 };
 
 TEST(MasterProcedures, TheBrowseViewsAndProgenyBrowseAreProceduresOfTheAnimalRecordsLibrary) {
@@ -472,6 +474,20 @@ TEST_F(MasterTest, ThePopupStartsRegisteredTopicsForTheHighlightedAnimal) {
   // list stays as it was.
   b.insertButton()->click();
   EXPECT_EQ(b.model().rows(), 2);
+  // Once it is, Edit and Delete start it with the request and the
+  // highlighted animal in the call.
+  fakeProcedure("UpdMasterRecords");
+  started_.clear();
+  requests_.clear();
+  b.setCurrentRow(0);
+  b.changeButton()->click();
+  b.setCurrentRow(1);
+  b.deleteButton()->click();
+  b.insertButton()->click();
+  const std::vector<std::pair<std::string, std::uint32_t>> form = {
+      {"UpdMasterRecords", 1}, {"UpdMasterRecords", 2}, {"UpdMasterRecords", 0}};
+  EXPECT_EQ(started_, form);
+  EXPECT_EQ(requests_, (std::vector<int>{ui::ChangeRecord, ui::DeleteRecord, ui::InsertRecord}));
   b.finish(ui::RequestCompleted);
 }
 
