@@ -554,12 +554,18 @@ TEST_F(ProgenyTest, ADamListsTheProgenySheBoreNewestFirst) {
   EXPECT_EQ(t.inHerd, 2);
 }
 
+// A panel item's text and colours.
+struct Look {
+  std::string text;
+  int background, foreground;
+};
+
 TEST_F(ProgenyTest, ThePanelTellsEachParentsStatusesInTheirColours) {
   struct Case {
     const char* what;
     std::uint16_t gender, inHerd;
     int preg, lact, fert, hp, act, lactNumb;
-    std::map<std::string, PanelItem> want;
+    std::map<std::string, Look> want;
   };
   const Case cases[] = {
       {"heifer",
