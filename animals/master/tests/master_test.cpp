@@ -16,7 +16,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "../../../common/tests/fixture.h"
+#include "../../../common/select/tests/selecttest.h"
 #include "animals/master/masterwindows.h"
 #include "animals/master/pedigree.h"
 #include "animals/master/progeny.h"
@@ -43,11 +43,10 @@ namespace {
 
 using namespace kvr::db;
 
-class MasterTest : public common::testing::CommonTest {
+class MasterTest : public common::testing::SelectTest {
  protected:
   void SetUp() override {
-    CommonTest::SetUp();
-    common::testing::ensureQtApp();
+    SelectTest::SetUp();
     breed("000");
     breed("HST");
     breed("JSE");
@@ -65,11 +64,8 @@ class MasterTest : public common::testing::CommonTest {
     herd(1);
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* win = dynamic_cast<ui::Window*>(w); win && win->isOpen()) win->finish(ui::RequestCancelled);
-    QApplication::processEvents();
     for (const auto& name : registered_) procedures().remove(name);
-    CommonTest::TearDown();
+    SelectTest::TearDown();
   }
   void pedigree(std::uint32_t animal, std::uint32_t sire, std::uint32_t dam, std::uint32_t surrogate = 0) {
     put<ADATA01B>([&](ADATA01B::Record& r) {
@@ -426,6 +422,47 @@ TEST_F(MasterTest, TheMasterBrowseOffersSixteenOrdersUnderTheStoredFilter) {
     ASSERT_TRUE(b.loadCurrent());
     EXPECT_EQ(ctx->access<ADATA01A>().rec.ANIMNUMB, 2u);
   }
+  b.finish(ui::RequestCompleted);
+}
+
+TEST_F(MasterTest, AnAcceptedFilterIsStoredAndReachesEveryTab) {
+  cow(1, "A1", "ONE");
+  cow(2, "A2", "TWO");
+  change(2, [](ADATA01A::Record& r) { r.BRDCODE = "JSE"; });
+  put<SDATA01A>([](SDATA01A::Record& r) {
+    r.FILUSER = "TESTER";
+    r.FILTYPE = "G";
+    r.SELECTED[13] = 1;
+    r.SELECTED[26] = 1;
+    r.BREEDS[3] = "JSE";
+  });
+  BrwMasterRecords b(*ctx, 0);
+  ASSERT_TRUE(show(b));
+  b.selectTab(2);
+  QApplication::processEvents();
+  EXPECT_EQ(b.model().rows(), 1);  // breed JSE, eye pigment 0
+  // The filter window emptied and accepted: every animal on every tab, and
+  // the stored row has no item left.
+  whenOpen<common::SelAnimalFiltersWindow>([](common::SelAnimalFiltersWindow& w) {
+    w.eraseButton()->click();
+    w.filterButton()->click();
+  });
+  b.setAnimalFilter();
+  EXPECT_FALSE(b.filterOn());
+  EXPECT_EQ(b.filterButton()->text(), "Set Filter");
+  for (int tab : {2, 0, 15}) {
+    b.selectTab(tab);
+    QApplication::processEvents();
+    EXPECT_EQ(b.model().rows(), 2) << tab;
+  }
+  auto& s = ctx->access<SDATA01A>();
+  ASSERT_EQ(s.open(), Level::Benign);
+  s.rec.FILUSER = "TESTER";
+  s.rec.FILTYPE = "G";
+  ASSERT_EQ(s.fetch(SDATA01A::FILUSERTYPEK), Level::Benign);
+  EXPECT_EQ(s.rec.SELECTED[13], 0);
+  EXPECT_EQ(s.rec.SELECTED[26], 0);
+  s.close();
   b.finish(ui::RequestCompleted);
 }
 
