@@ -127,9 +127,68 @@ const ui::SelectListDecl SelAnimals{
 
 }  // namespace decl
 
+AnimalFilterTabs::AnimalFilterTabs(ui::Browse& list, QPushButton& button, int items)
+    : list_(list), button_(button), items_(items), alias_(&list.model().primary() == &db::ADMAST99::def()) {}
+
+void AnimalFilterTabs::apply(int tab) {
+  for (int i = 1; i <= items_; ++i) {
+    list_.removeCondition(tab, i);
+    if (bound_.selected[i - 1])
+      list_.setCondition(tab, i, [this, i](const RowView& v) {
+        return animalFilterItem(i, alias_ ? v.rec<db::ADMAST99>() : v.rec<db::ADATA01A>(), bound_);
+      });
+  }
+}
+
+void AnimalFilterTabs::clear(int tab) {
+  for (int i = 1; i <= items_; ++i) list_.removeCondition(tab, i);
+}
+
+void AnimalFilterTabs::build() {
+  on_ = std::any_of(values.selected.begin(), values.selected.begin() + items_, [](std::uint8_t s) { return s != 0; });
+  bound_ = values;
+  applied_.assign(static_cast<std::size_t>(std::max(list_.tabCount(), 1)), on_ ? false : true);
+  const int cur = std::max(list_.currentTab(), 0);
+  QFont font = button_.font();
+  QPalette pal = button_.palette();
+  if (on_) {
+    button_.setText("Filtered");
+    font.setUnderline(true);
+    pal.setColor(QPalette::ButtonText, Qt::red);
+    apply(cur);
+    applied_[cur] = true;
+  } else {
+    button_.setText("Set Filter");
+    font.setUnderline(false);
+    font.setWeight(QFont::Normal);
+    pal = QPalette();
+    clear(cur);
+    applied_[cur] = false;
+  }
+  button_.setFont(font);
+  button_.setPalette(pal);
+}
+
+void AnimalFilterTabs::tabChanged(int tab) {
+  if (tab < 0 || tab >= static_cast<int>(applied_.size())) return;
+  // A filter accepted on another tab comes to this tab's order when it is
+  // first shown.
+  if (on_ && !applied_[tab]) {
+    apply(tab);
+    applied_[tab] = true;
+    list_.goFirst();
+  } else if (!on_ && applied_[tab]) {
+    clear(tab);
+    applied_[tab] = false;
+    list_.goFirst();
+  }
+}
+
 SelAnimalsWindow::SelAnimalsWindow(Context& ctx, std::string_view listType)
-    : SelectList(ctx, decl::SelAnimals), type_(rtrim(listType)) {
-  filterBtn_ = new QPushButton("Set Filter", this);
+    : SelectList(ctx, decl::SelAnimals),
+      type_(rtrim(listType)),
+      filterBtn_(new QPushButton("Set Filter", this)),
+      filter_(*this, *filterBtn_, 26) {
   filterBtn_->setToolTip("Filter the Master Animal records");
   filterBtn_->setIcon(ui::icon("Filter.Ico"));
   filterBtn_->setAutoDefault(false);
@@ -143,76 +202,27 @@ bool SelAnimalsWindow::storedType() const {
 
 bool SelAnimalsWindow::opening() {
   if (!SelectList::opening()) return false;
-  work_ = AnimalFilter();
+  filter_.values = AnimalFilter();
   if (storedType()) {
-    loadStoredAnimalFilter(context(), filterLogin(), type_, work_, 26);
-    buildFilter();
+    loadStoredAnimalFilter(context(), filterLogin(), type_, filter_.values, 26);
+    filter_.build();
   }
   return true;
 }
 
-void SelAnimalsWindow::applyConditions(int tab) {
-  for (int i = 1; i <= 26; ++i) {
-    removeCondition(tab, i);
-    if (bound_.selected[i - 1])
-      setCondition(tab, i, [this, i](const RowView& v) { return animalFilterItem(i, v.rec<db::ADMAST99>(), bound_); });
-  }
-}
-
-void SelAnimalsWindow::clearFilterConditions(int tab) {
-  for (int i = 1; i <= 26; ++i) removeCondition(tab, i);
-}
-
-void SelAnimalsWindow::buildFilter() {
-  filterOn_ = std::any_of(work_.selected.begin(), work_.selected.begin() + 26, [](std::uint8_t s) { return s != 0; });
-  bound_ = work_;
-  const int cur = std::max(currentTab(), 0);
-  QFont font = filterBtn_->font();
-  QPalette pal = filterBtn_->palette();
-  if (filterOn_) {
-    filterBtn_->setText("Filtered");
-    font.setUnderline(true);
-    pal.setColor(QPalette::ButtonText, Qt::red);
-    applied_.fill(false);
-    applyConditions(cur);
-    applied_[cur] = true;
-  } else {
-    filterBtn_->setText("Set Filter");
-    font.setUnderline(false);
-    font.setWeight(QFont::Normal);
-    pal = QPalette();
-    applied_.fill(true);
-    clearFilterConditions(cur);
-    applied_[cur] = false;
-  }
-  filterBtn_->setFont(font);
-  filterBtn_->setPalette(pal);
-}
-
 void SelAnimalsWindow::tabChanged(int tab) {
-  if (tab < 0 || tab >= 4) return;
-  // A filter accepted on another tab comes to this tab's order when it is
-  // first shown.
-  if (filterOn_ && !applied_[tab]) {
-    applyConditions(tab);
-    applied_[tab] = true;
-    goFirst();
-  } else if (!filterOn_ && applied_[tab]) {
-    clearFilterConditions(tab);
-    applied_[tab] = false;
-    goFirst();
-  }
+  filter_.tabChanged(tab);
 }
 
 void SelAnimalsWindow::setAnimalFilter() {
-  AnimalFilter edited = work_;
+  AnimalFilter edited = filter_.values;
   if (SelAnimalFilters(context(), edited) != 0) {
-    work_ = edited;
-    if (storedType() && !storeAnimalFilter(context(), "SelAnimals", filterLogin(), type_, work_, 26)) {
+    filter_.values = edited;
+    if (storedType() && !storeAnimalFilter(context(), "SelAnimals", filterLogin(), type_, filter_.values, 26)) {
       finish(ui::RequestCancelled);
       return;
     }
-    buildFilter();
+    filter_.build();
   }
   // Read again, keeping the highlighted animal when it still passes.
   refresh();

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/select/animalfilter.h"
 #include "table/table.h"
@@ -44,6 +45,37 @@ bool storeAnimalFilter(Context& ctx, std::string_view procedure, std::string_vie
 // The login the stored filters are kept under: the run's login, upper-cased.
 std::string filterLogin();
 
+// The stored animal filter on the tabs of a list: the working copy of the
+// filter, its conditions on the order of each tab (a tab gets them, or loses
+// them, when it is next shown after a change), and the "Set Filter" button,
+// which reads "Filtered" (red, underlined) while a filter is on. `items`: how
+// many filter items the list uses (26 for the animal list, 27 for the master
+// browse). The list's table is the animal master table or its alias ADMAST99.
+class AnimalFilterTabs {
+ public:
+  AnimalFilterTabs(ui::Browse& list, QPushButton& button, int items);
+  AnimalFilter values;
+  bool on() const { return on_; }
+  // Whether the filter's conditions are on a tab's order now.
+  bool applied(int tab) const { return tab >= 0 && tab < static_cast<int>(applied_.size()) && applied_[tab]; }
+  // Takes the values as the filter and puts its conditions on the tab
+  // showing (or takes them away).
+  void build();
+  // After the tab changed.
+  void tabChanged(int tab);
+
+ private:
+  void apply(int tab);
+  void clear(int tab);
+  ui::Browse& list_;
+  QPushButton& button_;
+  int items_;
+  bool alias_;          // the list's table is ADMAST99, else ADATA01A
+  AnimalFilter bound_;  // the values the conditions read
+  bool on_ = false;
+  std::vector<bool> applied_;
+};
+
 namespace decl {
 extern const ui::SelectListDecl SelAnimals;
 }  // namespace decl
@@ -54,13 +86,13 @@ class SelAnimalsWindow : public ui::SelectList {
  public:
   SelAnimalsWindow(Context& ctx, std::string_view listType);
 
-  const AnimalFilter& filterValues() const { return work_; }
-  bool filterOn() const { return filterOn_; }
+  const AnimalFilter& filterValues() const { return filter_.values; }
+  bool filterOn() const { return filter_.on(); }
   QPushButton* filterButton() const { return filterBtn_; }
   // "Set Filter": edits the filter in SelAnimalFilters, stores and applies it.
   void setAnimalFilter();
   // Whether the filter's conditions are on a tab's order now.
-  bool applied(int tab) const { return applied_[tab]; }
+  bool applied(int tab) const { return filter_.applied(tab); }
 
  protected:
   bool opening() override;
@@ -68,15 +100,9 @@ class SelAnimalsWindow : public ui::SelectList {
 
  private:
   bool storedType() const;
-  void buildFilter();
-  void applyConditions(int tab);
-  void clearFilterConditions(int tab);
   std::string type_;
-  AnimalFilter work_;
-  AnimalFilter bound_;  // the values the conditions read
-  bool filterOn_ = false;
-  std::array<bool, 4> applied_{};
   QPushButton* filterBtn_ = nullptr;
+  AnimalFilterTabs filter_;
 };
 
 // Runs the list with the select request. Completed: the animal, whose whole

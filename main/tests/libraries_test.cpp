@@ -113,7 +113,8 @@ std::map<std::string, std::string> registered() {
 // library its selection lists, tick lists, filter, choice and financial-group
 // windows, the animal list and the stock compilation; the program only its
 // own (the data-set browse and form, the backup and restore launchers, the
-// operator browse).
+// operator browse); the animal records library the master browse, the views
+// of one animal and the progeny browse.
 const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
     {"KVR02",
      {"SelBreedCode",
@@ -161,6 +162,8 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
       "ViewSelectedFinancialGroups",
       "CmpDispensaryStockHistory"}},
     {"KVR", {"SelectHerdDataset", "EditDataSets", "CreateVELDRABackup", "RestoreVELDRATables", "OperatorBrowse"}},
+    {"KVR41",
+     {"BrwMasterRecords", "ViewMasterRecords", "ViewBreedComposition", "ViewAnimalPedigree", "BrwProgenyRecords"}},
 };
 
 // The directory as library -> its procedures.
