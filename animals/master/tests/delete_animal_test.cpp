@@ -12,11 +12,7 @@ class DeleteAnimal : public MasterTest {
  protected:
   void SetUp() override {
     MasterTest::SetUp();
-    herd(1);
-    breed("000");
-    breed("AAA");
-    row("HDATA06A", {{"GROUPNUMB", "5"}, {"GROUPCODE", "G5"}, {"AGEUNIT", "N"}});
-    row("HDATA07A", {{"GROUPNUMB", "6"}, {"GROUPCODE", "F6"}, {"AGEUNIT", "N"}});
+    herdWithGroups();
     systemCode(1, "GENC", "000", "001", "Female");
     systemCode(2, "GENC", "000", "002", "Male");
     animal(1, [](auto& r) { r.GENDER = 1; });

@@ -30,6 +30,15 @@ class MasterTest : public kvr::common::testing::CommonTest {
     EXPECT_EQ(fm.tryInsert(), kvr::Level::Benign) << label << ": " << fm.errorText() << failing;
     fm.close();
   }
+  // Herd 1 with breeds "000" and "AAA", production group 5 and feeding
+  // group 6.
+  void herdWithGroups() {
+    herd(1);
+    breed("000");
+    breed("AAA");
+    row("HDATA06A", {{"GROUPNUMB", "5"}, {"GROUPCODE", "G5"}, {"AGEUNIT", "N"}});
+    row("HDATA07A", {{"GROUPNUMB", "6"}, {"GROUPCODE", "F6"}, {"AGEUNIT", "N"}});
+  }
   // The rows of the table whose field holds the value.
   int count(const char* label, const char* field, const std::string& value) {
     kvr::FileManager& fm = ctx->file(label);

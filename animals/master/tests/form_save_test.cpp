@@ -13,10 +13,7 @@ class SaveAnimal : public MasterTest {
  protected:
   void SetUp() override {
     MasterTest::SetUp();
-    herd(1);
-    breed("000");
-    breed("AAA");
-    row("HDATA06A", {{"GROUPNUMB", "5"}, {"GROUPCODE", "G5"}, {"AGEUNIT", "N"}});
+    herdWithGroups();
   }
   // Saves a new animal; its number (0 when not saved).
   std::uint32_t insert(const std::string& identity, std::uint32_t group = 0) {
