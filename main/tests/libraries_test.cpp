@@ -161,6 +161,7 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
       "ViewSelectedFinancialGroups",
       "CmpDispensaryStockHistory"}},
     {"KVR", {"SelectHerdDataset", "EditDataSets", "CreateVELDRABackup", "RestoreVELDRATables", "OperatorBrowse"}},
+    {"KVR41", {"UpdMasterRecords"}},
 };
 
 // The directory as library -> its procedures.
