@@ -163,7 +163,8 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
       "CmpDispensaryStockHistory"}},
     {"KVR", {"SelectHerdDataset", "EditDataSets", "CreateVELDRABackup", "RestoreVELDRATables", "OperatorBrowse"}},
     {"KVR41",
-     {"BrwMasterRecords", "ViewMasterRecords", "ViewBreedComposition", "ViewAnimalPedigree", "BrwProgenyRecords"}},
+     {"BrwMasterRecords", "ViewMasterRecords", "ViewBreedComposition", "ViewAnimalPedigree", "BrwProgenyRecords",
+      "UpdMasterRecords"}},
 };
 
 // The directory as library -> its procedures.
