@@ -161,6 +161,9 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
       "ViewSelectedFinancialGroups",
       "CmpDispensaryStockHistory"}},
     {"KVR", {"SelectHerdDataset", "EditDataSets", "CreateVELDRABackup", "RestoreVELDRATables", "OperatorBrowse"}},
+    {"KVR41",
+     {"UpdWeightStatistics", "UpdHeightStatistics", "UpdConditionStatistics", "UpdRumenFillStats",
+      "UpdFaecalConsistencyStats", "UpdFaecalDigestibilityStats"}},
 };
 
 // The directory as library -> its procedures.
