@@ -164,7 +164,8 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
     {"KVR", {"SelectHerdDataset", "EditDataSets", "CreateVELDRABackup", "RestoreVELDRATables", "OperatorBrowse"}},
     {"KVR41",
      {"BrwMasterRecords", "ViewMasterRecords", "ViewBreedComposition", "ViewAnimalPedigree", "BrwProgenyRecords",
-      "UpdMasterRecords"}},
+      "UpdMasterRecords", "UpdWeightStatistics", "UpdHeightStatistics", "UpdConditionStatistics", "UpdRumenFillStats",
+      "UpdFaecalConsistencyStats", "UpdFaecalDigestibilityStats"}},
 };
 
 // The directory as library -> its procedures.

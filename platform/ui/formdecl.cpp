@@ -43,6 +43,13 @@ EntryDecl lookup(QString prompt, LookupDecl spec, std::string picture) {
   return e;
 }
 
+EntryDecl memoText(QString prompt, int memo, int lines) {
+  EntryDecl e = entry(std::move(prompt), memo);
+  e.kind = EntryDecl::Kind::Memo;
+  e.lines = lines;
+  return e;
+}
+
 DeclaredForm::DeclaredForm(kvr::Context& context, const FormDecl& d, QWidget* parent)
     : Form(context, d.procedure, *d.table, parent), decl_(d) {
   setTitles(d.titles.insert, d.titles.change, d.titles.remove, d.titles.view);
@@ -56,7 +63,10 @@ DeclaredForm::DeclaredForm(kvr::Context& context, const FormDecl& d, QWidget* pa
   };
   for (const EntryDecl& e : d.entries) {
     reachTab(e.tab);
-    Binding value = e.bind ? e.bind(*this) : e.field >= 0 ? bind(e.field) : Binding();
+    Binding value = e.bind                          ? e.bind(*this)
+                    : e.kind == EntryDecl::Kind::Memo ? bindMemo(e.field)
+                    : e.field >= 0                    ? bind(e.field)
+                                                      : Binding();
     Field* f = nullptr;
     switch (e.kind) {
       case EntryDecl::Kind::Entry:
@@ -64,6 +74,9 @@ DeclaredForm::DeclaredForm(kvr::Context& context, const FormDecl& d, QWidget* pa
         break;
       case EntryDecl::Kind::Display:
         f = &addDisplay(e.prompt, value, e.picture);
+        break;
+      case EntryDecl::Kind::Memo:
+        f = &addText(e.prompt, value, e.lines);
         break;
       case EntryDecl::Kind::Check:
         f = &addCheck(e.tip, value, e.on, e.off, e.prompt);

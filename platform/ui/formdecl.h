@@ -63,7 +63,7 @@ struct LookupDecl {
 };
 
 struct EntryDecl {
-  enum class Kind { Entry, Check, Option, Lookup, Display };
+  enum class Kind { Entry, Check, Option, Lookup, Display, Memo };
   Kind kind = Kind::Entry;
   QString prompt{};
   int field = -1;  // of the form's table
@@ -77,6 +77,7 @@ struct EntryDecl {
   QString tip{};
   std::string on = "1", off = "0";                         // a check box
   std::vector<std::pair<QString, std::string>> choices{};  // an option group
+  int lines = 4;                                           // a memo text
   LookupDecl lookup{};
   // A key (F4, F8 ...) on the entry and what it does.
   QKeySequence key{};
@@ -111,6 +112,8 @@ EntryDecl display(QString prompt, int field, std::string picture = {});
 EntryDecl check(QString text, int field, QString prompt = {}, std::string on = "1", std::string off = "0");
 EntryDecl option(QString prompt, int field, std::vector<std::pair<QString, std::string>> choices);
 EntryDecl lookup(QString prompt, LookupDecl spec, std::string picture = {});
+// A multi-line text over memo `memo` of the form's table.
+EntryDecl memoText(QString prompt, int memo, int lines = 4);
 
 struct FormButtonDecl {
   QString text{};
