@@ -47,15 +47,13 @@ add_executable(kvr)
 target_link_libraries(kvr PRIVATE kvr01 kvr02 kvr12 kvr16 kvr18 kvr21 kvr31 kvr32 kvr41 kvr42
   kvr43 kvr44 kvr51 kvr52 kvr53)
 
-# The maintenance programs: backup and restore, table upgrade (both hold the
-# table definitions themselves) and the utility program.
-add_executable(kvr99 ${PROJECT_SOURCE_DIR}/data/lifecycle.cpp $<TARGET_OBJECTS:kvrdict>)
-target_link_libraries(kvr99 PRIVATE kvrtable kvrcore)
-target_include_directories(kvr99 PRIVATE ${PROJECT_SOURCE_DIR}/data/include ${PROJECT_BINARY_DIR}/data/gen)
-add_dependencies(kvr99 kvrdict)
-add_executable(kvr00 ${PROJECT_SOURCE_DIR}/data/lifecycle.cpp $<TARGET_OBJECTS:kvrdict>)
-target_link_libraries(kvr00 PRIVATE kvrtable kvrcore)
-target_include_directories(kvr00 PRIVATE ${PROJECT_SOURCE_DIR}/data/include ${PROJECT_BINARY_DIR}/data/gen)
-add_dependencies(kvr00 kvrdict)
+# The maintenance programs: backup and restore, table upgrade and the utility
+# program. Each links the data library (the table definitions and the run's
+# global data) and the common library; their shared start-up is the library
+# kvrstartup (maintenance/startup/).
+add_executable(kvr99)
+target_link_libraries(kvr99 PRIVATE kvr01 kvr02)
+add_executable(kvr00)
+target_link_libraries(kvr00 PRIVATE kvr01 kvr02)
 add_executable(kvru)
-target_link_libraries(kvru PRIVATE kvru01)
+target_link_libraries(kvru PRIVATE kvr01 kvr02)

@@ -14,7 +14,8 @@
 #include "kvr01.h"
 #include "login/login.h"
 #include "main/companions.h"
-#include "main/folders.h"
+#include "maintenance/startup/folders.h"
+#include "maintenance/startup/placement.h"
 #include "main/globals.h"
 #include "main/startup.h"
 #include "table/environment.h"
@@ -35,13 +36,6 @@ namespace {
 QString q(const std::string& s) {
   return QString::fromStdString(s);
 }
-
-const char* kReferenceLabels[38] = {"GUSER01A", "GUSER02A", "GUSER02B", "GUSER02C", "GUSER02L", "GUSER02S", "GUSER02T",
-                                    "GUSER03A", "GUSER04A", "GUSER05A", "GUSER06A", "GUSER06B", "GUSER07A", "GUSER07B",
-                                    "GUSER08A", "GUSER08B", "GUSER09A", "GUSER10A", "GUSER11A", "GUSER12A", "GUSER12B",
-                                    "GUSER13A", "GUSER14A", "GUSER14B", "GUSER15A", "GUSER15B", "GUSER16A", "GUSER16B",
-                                    "GUSER16C", "GUSER16D", "GUSER16E", "GUSER17A", "GUSER17B", "GUSER17C", "GUSER18A",
-                                    "GUSER19A", "GUSER19B", "GUSER20A"};
 
 bool exists(const std::string& p) {
   std::error_code ec;
@@ -80,12 +74,6 @@ std::string programStamp() {
 
 std::string selectAccessItems() {
   return "Access|InsertBtn|EditBtn" + std::string(248, '|');
-}
-
-void setReferenceNames(const std::string& folder) {
-  auto& env = Environment::instance();
-  env.setReferenceFolder(folder);
-  for (int i = 0; i < 38; ++i) env.setFileName(Placement::Reference, i + 1, joinPath(folder, kReferenceLabels[i]));
 }
 
 void registerDefaultDataSet(Context& ctx, const std::string& description, const std::string& folder) {

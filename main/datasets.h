@@ -21,9 +21,6 @@ namespace kvr::app {
 // The access items of the browse.
 std::string selectAccessItems();
 
-// The reference tables' folder and the names of the 38 reference tables.
-void setReferenceNames(const std::string& folder);
-
 // On the first start of an installation the data set in use becomes data set
 // 1 of GDATA00A (when the table holds none and its folder fits the field).
 void registerDefaultDataSet(Context& ctx, const std::string& description, const std::string& folder);

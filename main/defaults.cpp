@@ -5,7 +5,7 @@
 #include "common/errorhandler.h"
 #include "core/datetime.h"
 #include "core/errors.h"
-#include "main/folders.h"
+#include "maintenance/startup/folders.h"
 #include "main/globals.h"
 #include "table/range.h"
 #include "tables/GDATA03A.h"

@@ -38,7 +38,8 @@
 #include "main/datasets.h"
 #include "main/defaults.h"
 #include "main/focus.h"
-#include "main/folders.h"
+#include "maintenance/startup/folders.h"
+#include "maintenance/startup/placement.h"
 #include "main/globals.h"
 #include "main/menu.h"
 #include "main/startup.h"
@@ -122,11 +123,6 @@ class ContextHolder : public QObject {
   kvr::globalErrors().messageBox("Halt", message, kvr::Icon::Error);
   throw ProgramHalted(kvr::common::HaltRequest{"Main", 0, 0, message});
 }
-
-const char* kGeneralLabels[23] = {"GDATA00A", "GDATA00B", "GDATA00C", "GDATA00D", "GDATA01A", "GDATA02A",
-                                  "GDATA03A", "GDATA03B", "GDATA04A", "GDATA04B", "GDATA04C", "GDATA05A",
-                                  "GDATA06A", "GDATA07A", "GDATA07B", "GDATA07C", "GDATA07D", "GDATA07E",
-                                  "GDATA07F", "GDATA08A", "GDATA08B", "GDATA08C", "GDERRLOG"};
 
 bool exists(const std::string& path) {
   std::error_code ec;
@@ -320,7 +316,7 @@ bool MainFrame::init() {
     kvr::db::runSettings().currentLogin = g.currentLogin;
     // 7. The general tables.
     auto& env = Environment::instance();
-    for (int i = 0; i < 23; ++i) env.setFileName(Placement::General, i + 1, joinPath(program, kGeneralLabels[i]));
+    setGeneralNames(program);
     // 8. The per-workstation folder.
     const std::string ws = workstationFolder().string();
     if (!exists(ws) && kvr::common::CREATENEWFOLDER(ws) != 1) stop("Unable to Create the Folder \"" + ws + "\" !");
@@ -336,9 +332,10 @@ bool MainFrame::init() {
       std::string why;
       if (!prg.load(prgIni, &why)) stop("Unable to read the settings file " + prgIni + ":\n" + why);
     }
-    g.folders[2] = kvr::rtrim(prg.getString("DATASET", "DataPath", program));
-    g.folders[3] = kvr::rtrim(prg.getString("DATASET", "Herd", ""));
-    g.folders[4] = g.folders[3] + " - " + g.folders[2];
+    const DataSetChoice chosen = dataSetChoice(prg, program);
+    g.folders[2] = chosen.folder;
+    g.folders[3] = chosen.description;
+    g.folders[4] = chosen.title();
     const std::string data = g.folders[2];
     if (data.size() > kMaxStoredPath)
       stop("The data folder\n" + data + "\nis longer than " + std::to_string(kMaxStoredPath) + " characters.");
@@ -351,12 +348,9 @@ bool MainFrame::init() {
             kvr::Icon::Exclamation, {"Yes", "No"}, 1);
         if (answer != 1) stop("You must Create and Select a Data Folder");
       }
-      if (kvr::common::CREATENEWFOLDER(data) != 1) stop("An Accessible Data Folder is not Available!");
-      kvr::IniFile dataIni;
-      dataIni.set("PROGRAM", "ProgPath", program);
-      dataIni.set("PROGRAM", "Herd", g.folders[3]);
-      dataIni.set("SYSTEM", "Version", "");
-      saveIni(dataIni, dataIniPath(data));
+      const std::string noVersion;
+      std::string why;
+      if (!createDataFolder(data, program, g.folders[3], &noVersion, &why)) stop(why);
     }
     env.setDataFolder(data);
     // 11. KVR-DATA.INI.

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "login/procedures.h"
-#include "main/runlog.h"
+#include "maintenance/startup/runlog.h"
 #include "table/table.h"
 
 class QMdiArea;

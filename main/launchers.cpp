@@ -11,7 +11,7 @@
 #include "login/login.h"
 #include "login/procedures.h"
 #include "main/companions.h"
-#include "main/folders.h"
+#include "maintenance/startup/folders.h"
 #include "main/globals.h"
 #include "ui/dialog.h"
 

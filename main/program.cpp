@@ -13,7 +13,7 @@
 #include "login/login.h"
 #include "login/procedures.h"
 #include "main/companions.h"
-#include "main/folders.h"
+#include "maintenance/startup/folders.h"
 #include "main/frame.h"
 #include "main/globals.h"
 #include "main/launchers.h"
@@ -125,14 +125,10 @@ bool Program::start(std::string* error) {
   InstallationSettings settings;
   bool create = !fs::exists(program / "general-owner.db", ec);
   std::string why;
-  if (!loadInstallation(program, create, settings, &why)) return fail(why);
-  g.currentCounter = settings.referenceCounter;
-  auto& env = Environment::instance();
-  env.setProgramFolder(program.string());
-  env.setOwnerPassword(settings.ownerPassword);
   // The owner password must open the owner tables: a wrong one ends the
   // start before anything is read or written under it.
-  if (!kvr::checkOwnerPassword(&why)) return fail(why);
+  if (!openInstallation(program, create, settings, &why)) return fail(why);
+  g.currentCounter = settings.referenceCounter;
   // 3. The settings file of the windows.
   fs::path ws = workstationFolder();
   ini_ = kvr::IniFile();

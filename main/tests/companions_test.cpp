@@ -1,7 +1,6 @@
 // The companion programs as the main program meets them: every command line
-// the program sends is one the companions read, the companions that are not
-// part of this installation refuse their work with a message and a failing
-// exit status, and the program tells the operator and stays open.
+// the program sends is one the companions read, a companion that does not do
+// the work is told to the operator and the program stays open.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,7 +18,7 @@
 #include "main/launchers.h"
 #include "main/menu.h"
 #include "main/tests/fixture.h"
-#include "maintenance/commandline.h"
+#include "maintenance/startup/commandline.h"
 #include "table/environment.h"
 #include "tables/GDATA03A.h"
 
@@ -68,44 +67,30 @@ TEST(CompanionCommandLine, EveryFormTheProgramSendsIsRead) {
   for (const Sent& s : everyCommandLine()) {
     SCOPED_TRACE(s.program + " " + joined(s.args));
     auto c = parseCommandLine(s.program, s.args);
-    EXPECT_TRUE(c.valid()) << c.error;
     EXPECT_EQ(c.work, s.work);
+    EXPECT_EQ(c.referenceInDataFolder, s.args.front() == "/B");
   }
   // The switches are read, not just let through.
-  auto backup = parseCommandLine("kvr99", {"/B", "/M2", "/FCXJUPBL"});
+  auto backup = parseCommandLine("kvr99", kvr::app::backupSwitches('M', '2', true));
   EXPECT_TRUE(backup.referenceInDataFolder);
   EXPECT_EQ(backup.method, 'M');
   EXPECT_EQ(backup.size, '2');
-  auto restore = parseCommandLine("kvr99", {"/S", "/M", "/RESTORE"});
+  auto single = parseCommandLine("kvr99", kvr::app::backupSwitches('S', '2', false));
+  EXPECT_EQ(single.method, 'S');
+  auto restore = parseCommandLine("kvr99", kvr::app::restoreSwitches('M', false));
   EXPECT_FALSE(restore.referenceInDataFolder);
   EXPECT_EQ(restore.method, 'M');
 }
 
-TEST(CompanionCommandLine, ACommandLineNotOfTheProgramIsRefused) {
-  const std::vector<std::pair<std::string, std::vector<std::string>>> bad = {
-      {"kvr00", {}},
-      {"kvr00", {"/X"}},
-      {"kvr00", {"/N", "/B"}},
-      {"kvru", {"/FCXJUPBL"}},
-      {"kvr99", {"/S"}},
-      {"kvr99", {"/S", "/S3", "/FCXJUPBL"}},
-      {"kvr99", {"/S", "/M1", "/RESTORE"}},
-      {"kvr99", {"/S", "/RESTORE"}},
-      {"kvr99", {"/S", "/S1", "/S2", "/FCXJUPBL"}},
-      {"kvr99", {"/S", "/S1"}},
-  };
-  for (const auto& [program, args] : bad) {
-    SCOPED_TRACE(program + " " + joined(args));
-    auto c = parseCommandLine(program, args);
-    EXPECT_FALSE(c.valid());
-    EXPECT_EQ(c.work, Work::None);
-  }
-}
+// The companion programs of this build, run as the main program runs them on
+// an installation: each starts, reads its command line and (not being part of
+// this installation yet) refuses the work with a message.
+class CompanionProgramsTest : public MainTest {};
 
-// The companion programs of this build, run as the main program runs them.
-TEST(CompanionPrograms, EachRefusesTheWorkWithAMessageAndAFailingStatus) {
-  app();
+TEST_F(CompanionProgramsTest, EachStartsAndRefusesTheWorkWithAMessageAndAFailingStatus) {
+  firstStart();
   for (const Sent& s : everyCommandLine()) {
+    if (s.program == "kvr99") continue;  // kvr99 takes the work: its own tests
     SCOPED_TRACE(s.program + " " + joined(s.args));
     QProcess p;
     QStringList args;
@@ -113,9 +98,42 @@ TEST(CompanionPrograms, EachRefusesTheWorkWithAMessageAndAFailingStatus) {
     p.start(QString::fromStdString(std::string(KVR_COMPANIONS) + "/" + s.program), args);
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 1);  // read, then refused (2 would be a bad command line)
+    EXPECT_EQ(p.exitCode(), 1);  // started, then refused (2 would be a failed start)
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     EXPECT_NE(p.readAllStandardError().toStdString().find("is not part of this installation"), std::string::npos);
+  }
+}
+
+// kvr99 as the main program starts it: it tells that it took the work (the
+// line ACCEPTED) once its start-up has succeeded, and a start that fails ends
+// with a failing status and the reason, before anything is accepted.
+TEST_F(CompanionProgramsTest, TheBackupProgramTakesTheWorkOrTellsWhy) {
+  firstStart();
+  const QString kvr99 = QString::fromStdString(std::string(KVR_COMPANIONS) + "/kvr99");
+  {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KVR_PROGRAM_FOLDER", QString::fromStdString((root() / "nothing").string()));
+    p.setProcessEnvironment(env);
+    p.start(kvr99, {"/S", "/M1", "/FCXJUPBL"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_FALSE(p.readAllStandardOutput().contains("ACCEPTED"));
+    EXPECT_FALSE(p.readAllStandardError().isEmpty());
+  }
+  for (const auto& args : {kvr::app::backupSwitches('M', '1', false), kvr::app::restoreSwitches('S', true)}) {
+    QProcess p;
+    QStringList list;
+    for (const auto& a : args) list << QString::fromStdString(a);
+    p.start(kvr99, list);
+    std::string out;
+    for (int i = 0; i < 600 && out.find("ACCEPTED\n") == std::string::npos && p.state() != QProcess::NotRunning; ++i) {
+      p.waitForReadyRead(100);
+      out += p.readAllStandardOutput().toStdString();
+    }
+    EXPECT_EQ(out, "ACCEPTED\n") << p.readAllStandardError().toStdString();
+    p.kill();
+    p.waitForFinished(10000);
   }
 }
 
@@ -176,6 +194,8 @@ TEST_F(CompanionFailureTest, AnUpgradeThatDidNotRunRecordsNoVersion) {
 
 TEST_F(CompanionFailureTest, ABackupThatIsNotTakenUpIsToldAndTheProgramStaysOpen) {
   firstStart();
+  // A kvr99 that ends before it takes the work.
+  fakeCompanions({}, {}, "echo 'kvr99: The data set cannot be opened.' >&2\nexit 1");
   script_->logins.push_back({"ANNA", "secret-pass"});
   auto p = startProgram();
   kvr::app::MainFrame* f = p->frame();
@@ -189,7 +209,7 @@ TEST_F(CompanionFailureTest, ABackupThatIsNotTakenUpIsToldAndTheProgramStaysOpen
     launcher->findChild<QPushButton*>("go")->click();
     // The operator is told how kvr99 ended and what it wrote.
     EXPECT_TRUE(shown("ended with exit status 1"));
-    EXPECT_TRUE(shown("The backup and restore program is not part of this installation"));
+    EXPECT_TRUE(shown("kvr99: The data set cannot be opened."));
     EXPECT_TRUE(shown("the program stays open"));
     EXPECT_EQ(kvr::app::run().terminate, 0);
     f->timerTick();

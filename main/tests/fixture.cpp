@@ -45,6 +45,8 @@ void MainTest::SetUp() {
   setenv("KVR_PROGRAM_FOLDER", program().c_str(), 1);
   setenv("KVR_WORKSTATION_FOLDER", workstation().c_str(), 1);
   setenv("KVR_COMPANION_FOLDER", KVR_COMPANIONS, 1);
+  // The companion programs this test starts ask no questions on the screen.
+  setenv("KVR_NO_MESSAGE_BOXES", "1", 1);
   kvr::Environment::instance().reset();
   kvr::db::resetForTests();
   presenter_ = std::make_shared<kvr::RecordingPresenter>();
@@ -61,6 +63,7 @@ void MainTest::TearDown() {
   unsetenv("KVR_PROGRAM_FOLDER");
   unsetenv("KVR_WORKSTATION_FOLDER");
   unsetenv("KVR_COMPANION_FOLDER");
+  unsetenv("KVR_NO_MESSAGE_BOXES");
   std::error_code ec;
   fs::remove_all(root_, ec);
 }

@@ -23,7 +23,7 @@
 #include "login/login.h"
 #include "login/procedures.h"
 #include "main/datasets.h"
-#include "main/folders.h"
+#include "maintenance/startup/folders.h"
 #include "main/globals.h"
 #include "main/menu.h"
 #include "main/startup.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "main/folders.h"
+#include "maintenance/startup/folders.h"
 #include "main/program.h"
 #include "table/table.h"
 

@@ -6,7 +6,7 @@
 
 #include "main/launchers.h"
 #include "main/menu.h"
-#include "main/runlog.h"
+#include "maintenance/startup/runlog.h"
 #include "main/startup.h"
 
 namespace {

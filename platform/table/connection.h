@@ -195,4 +195,15 @@ class Connection {
 // A connection of the back-end of this installation.
 std::unique_ptr<Connection> openConnection();
 
+// Whole-database copies, for the backup and the restore. copyDatabases
+// copies every source to its target as they all stood at one moment, while
+// other programs work on them; 0, or non-zero with *problem. checkDatabase
+// answers "ok", or what the back-end's integrity check finds in the file.
+struct DatabaseCopy {
+  std::string source;
+  std::string target;
+};
+int copyDatabases(const std::vector<DatabaseCopy>& files, std::string* problem);
+std::string checkDatabase(const std::string& path);
+
 }  // namespace kvr

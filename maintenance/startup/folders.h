@@ -39,6 +39,11 @@ fs::path workstationFolder();
 // folder.
 fs::path programFolder(const fs::path& current, const fs::path& programs);
 fs::path companionFolder();
+// The program folder of a maintenance program: $KVR_PROGRAM_FOLDER when set;
+// else the folder of the programs when it holds installation.ini; else the
+// current folder (from which the programs are started). Empty when none of
+// them holds an installation.
+fs::path maintenanceProgramFolder();
 // The companion program's file (kvr00, kvru, kvr99) in the companion folder.
 fs::path companionProgram(const std::string& name);
 
@@ -73,5 +78,9 @@ struct InstallationSettings {
 // Reads installation.ini; when it does not exist and `create` is set, writes
 // a new one with a random owner password (readable by the owner only).
 bool loadInstallation(const fs::path& programFolder, bool create, InstallationSettings& out, std::string* error);
+// Opens the installation for this process: its settings, then the program
+// folder and the owner password of the table layer, the password checked
+// against the owner tables before anything is read or written under it.
+bool openInstallation(const fs::path& programFolder, bool create, InstallationSettings& out, std::string* error);
 
 }  // namespace kvr::app

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "main/folders.h"
+#include "maintenance/startup/folders.h"
 
 namespace {
 

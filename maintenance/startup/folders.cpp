@@ -1,4 +1,4 @@
-#include "main/folders.h"
+#include "maintenance/startup/folders.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -18,6 +18,8 @@
 
 #include "core/inifile.h"
 #include "core/product.h"
+#include "table/environment.h"
+#include "table/table.h"
 
 namespace kvr::app {
 
@@ -130,6 +132,15 @@ fs::path companionFolder() {
   return fs::path(QCoreApplication::applicationDirPath().toStdString());
 }
 
+fs::path maintenanceProgramFolder() {
+  fs::path env = fromEnv("KVR_PROGRAM_FOLDER");
+  if (!env.empty()) return fs::absolute(env).lexically_normal();
+  std::error_code ec;
+  for (const fs::path& p : {companionFolder(), fs::current_path(ec)})
+    if (!p.empty() && fs::exists(p / kInstallationIni, ec)) return p;
+  return {};
+}
+
 fs::path companionProgram(const std::string& name) {
   return companionFolder() / name;
 }
@@ -222,6 +233,14 @@ bool loadInstallation(const fs::path& programFolder, bool create, InstallationSe
   if (out.referenceCounter < 0 || out.referenceCounter > 255) out.referenceCounter = 3;
   if (out.presenceLease < 2) out.presenceLease = 2;
   return true;
+}
+
+bool openInstallation(const fs::path& programFolder, bool create, InstallationSettings& out, std::string* error) {
+  if (!loadInstallation(programFolder, create, out, error)) return false;
+  auto& env = Environment::instance();
+  env.setProgramFolder(programFolder.string());
+  env.setOwnerPassword(out.ownerPassword);
+  return kvr::checkOwnerPassword(error);
 }
 
 }  // namespace kvr::app

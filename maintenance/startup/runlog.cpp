@@ -1,4 +1,4 @@
-#include "main/runlog.h"
+#include "maintenance/startup/runlog.h"
 
 #include <cstdio>
 #include <filesystem>
