@@ -168,7 +168,8 @@ SchemaFindings compareWithRegister(const std::string& folder, bool referenceInDa
     const fs::path path = fs::path(f.folder) / Environment::databaseFileName(f.placement, f.owner);
     if (!fs::exists(path, ec)) continue;
     kvr::upgrade::FileCheck c = kvr::db::checkAgainstRegister(path.string(), f.placement, f.owner);
-    if (!c.readable && out.differs.empty()) out.differs = path.string() + ": " + c.problem;
+    // A file that cannot be read is told when the data set is opened.
+    if (!c.readable) continue;
     if (!c.refusals.empty() && out.newer.empty())
       out.newer = path.string() + ", " + c.refusals[0].table + ": " + c.refusals[0].reason;
     for (auto& d : c.differences)
