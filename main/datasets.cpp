@@ -18,6 +18,7 @@
 #include "maintenance/startup/placement.h"
 #include "main/globals.h"
 #include "main/startup.h"
+#include "register.h"
 #include "table/environment.h"
 #include "tables/GDATA00A.h"
 #include "tables/SDATA02A.h"
@@ -132,6 +133,39 @@ bool holdsTables(const std::string& folder, bool referenceInDataFolder) {
          fs::exists(fs::path(folder) / Environment::databaseFileName(Placement::Reference, false), ec);
 }
 
+// The data set's database files compared with the register of this build:
+// the first table of a newer program, and the first table at another layout
+// (a table missing from a file is not one: it is made when first opened).
+struct SchemaFindings {
+  std::string newer, differs;
+};
+SchemaFindings compareWithRegister(const std::string& folder, bool referenceInDataFolder) {
+  const std::string program = kvr::app::run().folders[1];
+  struct File {
+    std::string folder;
+    Placement placement;
+    bool owner;
+  };
+  const File files[] = {{folder, Placement::Data, false},
+                        {referenceInDataFolder ? folder : program, Placement::Reference, false},
+                        {program, Placement::General, false},
+                        {program, Placement::General, true}};
+  SchemaFindings out;
+  std::error_code ec;
+  for (const File& f : files) {
+    const fs::path path = fs::path(f.folder) / Environment::databaseFileName(f.placement, f.owner);
+    if (!fs::exists(path, ec)) continue;
+    kvr::upgrade::FileCheck c = kvr::db::checkAgainstRegister(path.string(), f.placement, f.owner);
+    // A file that cannot be read is told when the data set is opened.
+    if (!c.readable) continue;
+    if (!c.refusals.empty() && out.newer.empty())
+      out.newer = path.string() + ", " + c.refusals[0].table + ": " + c.refusals[0].reason;
+    for (auto& d : c.differences)
+      if (d.reason != "missing" && out.differs.empty()) out.differs = path.string() + ", " + d.table + ": " + d.reason;
+  }
+  return out;
+}
+
 }  // namespace
 
 UpgradeResult upgradeDataFolder(const std::string& folder, const std::string& description,
@@ -139,9 +173,16 @@ UpgradeResult upgradeDataFolder(const std::string& folder, const std::string& de
   auto& g = kvr::app::run();
   UpgradeResult r;
   const std::string version = kvr::rtrim(dataIni.getString("SYSTEM", "Version", ""));
-  if (version.substr(0, 20) == g.version.substr(0, 20)) return r;
+  // The recorded version is believed only when the files agree with it.
+  const SchemaFindings before = compareWithRegister(folder, g.referenceInDataFolder());
+  if (!before.newer.empty()) {
+    r.ok = false;
+    r.problem = "The tables were written by a newer version of the program:\n" + before.newer;
+    return r;
+  }
+  if (version.substr(0, 20) == g.version.substr(0, 20) && before.differs.empty()) return r;
   const std::string stamp = programStamp();
-  if (holdsTables(folder, g.referenceInDataFolder())) {
+  if (holdsTables(folder, g.referenceInDataFolder()) || !before.differs.empty()) {
     const std::string upgrade = companionProgram("kvr00").string();
     if (!exists(upgrade)) {
       r.ok = false;
@@ -161,6 +202,18 @@ UpgradeResult upgradeDataFolder(const std::string& folder, const std::string& de
     CompanionResult u = runAndWait(upgrade, {referenceSwitch}, "File Manager... - " + folder,
                                    "Table Structures will now be updated...", description);
     if (!u.ok()) return failed("The Program (kvr00) to Upgrade the Data Tables", u);
+    // Its exit status alone is not taken for the work: the files must now be
+    // at this program's structures.
+    const SchemaFindings after = compareWithRegister(folder, g.referenceInDataFolder());
+    if (!after.newer.empty() || !after.differs.empty()) {
+      setCompanionDataFolder({});
+      r.ok = false;
+      r.problem =
+          "The Program (kvr00) to Upgrade the Data Tables ended without bringing the tables to this "
+          "program's structures:\n" +
+          (after.newer.empty() ? after.differs : after.newer);
+      return r;
+    }
     // The one-off data upgrades, once for each build of the program.
     const std::string stored = dataIni.getString("PROGRAM", "Date", "");
     const bool sameBuild = stored.find(stamp) != std::string::npos && stored.find(g.version) != std::string::npos;

@@ -48,6 +48,12 @@ struct StoredTable {
   bool owned = false;      // rows belong to the procedure context that wrote them
   std::vector<StoredColumn> columns;
   std::vector<StoredKey> keys;  // one per key of the table, in its order
+  // The layout the back-end records beside the table (in `_schema`) when it
+  // creates it: the structure version, the dictionary's fingerprint and the
+  // stored columns with their field types. Empty fingerprint: not recorded.
+  std::uint32_t version = 0;
+  std::string fingerprint;
+  std::string layout;
 };
 
 // The result of stepping a statement.

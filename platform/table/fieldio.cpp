@@ -45,6 +45,8 @@ void setText(const FieldDef& f, void* p, std::string_view v) {
   }
 }
 
+}  // namespace
+
 std::size_t textCapacity(const FieldDef& f) {
   return f.type == FieldType::String ? f.length : f.length - 1u;
 }
@@ -61,9 +63,6 @@ std::int64_t decimalMax(const FieldDef& f) {
   return pow10(digits) - 1;
 }
 
-struct Range {
-  std::int64_t lo, hi;
-};
 Range intRange(FieldType t) {
   switch (t) {
     case FieldType::Byte:
@@ -83,8 +82,6 @@ Range intRange(FieldType t) {
       return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
   }
 }
-
-}  // namespace
 
 bool isText(const FieldDef& f) {
   return f.type == FieldType::String || f.type == FieldType::CString || f.type == FieldType::PString;

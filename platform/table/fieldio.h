@@ -25,6 +25,17 @@ inline const void* at(const FieldDef& f, const void* buf, int elem = 0) {
 bool isText(const FieldDef& f);
 bool isReal(const FieldDef& f);
 
+// The characters a text field holds; the largest raw value (scaled by its
+// decimals) a decimal holds; 10 to the power n; the values a whole-number
+// type holds.
+std::size_t textCapacity(const FieldDef& f);
+std::int64_t decimalMax(const FieldDef& f);
+std::int64_t pow10(int n);
+struct Range {
+  std::int64_t lo, hi;
+};
+Range intRange(FieldType t);
+
 // Clears a record: numbers 0, STRING blank, CSTRING empty.
 void clear(const TableDef& t, void* buf);
 void clearField(const FieldDef& f, void* buf, int elem = 0);

@@ -55,6 +55,23 @@ std::unique_ptr<StoredShape> build(const TableDef& t) {
       st.columns.push_back({std::string("_M_") + t.memos[m].name, ColumnKind::Text});
     s->memoColumns = t.memoCount;
   }
+  // The recorded layout: each stored column with its field's type, length and
+  // decimals, then what the sealed column holds.
+  auto describe = [&](const std::string& name, const FieldDef& f) {
+    return name + " " + std::to_string(static_cast<int>(f.type)) + " " + std::to_string(f.length) + " " +
+           std::to_string(f.decimals) + ";";
+  };
+  for (std::size_t c = 0; c < s->columns.size(); ++c)
+    st.layout += describe(st.columns[c].name, t.fields[s->columns[c].field]);
+  for (int m = 0; m < t.memoCount; ++m)
+    st.layout += std::string(s->sealed ? "sealed " : "") + "_M_" + t.memos[m].name + " memo;";
+  for (auto& e : s->sealedElements)
+    st.layout += "sealed " +
+                 describe(std::string(t.fields[e.field].name) + "_" + std::to_string(e.element + 1), t.fields[e.field]);
+  if (t.fingerprint && t.placement != Placement::Work && t.driver == Driver::Keyed) {
+    st.version = t.version;
+    st.fingerprint = t.fingerprint;
+  }
   for (int k = 0; k < t.keyCount; ++k) {
     const KeyDef& key = t.keys[k];
     std::vector<int> cols;

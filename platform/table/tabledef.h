@@ -106,6 +106,13 @@ struct MemoDef {
   const char* description;
 };
 
+// A field or memo whose name changed: its rows' values are carried over from
+// the column of its former name when a table is rebuilt.
+struct FormerName {
+  const char* name;    // the current name: "REMARKS"
+  const char* former;  // the name it had: "REMARK"
+};
+
 struct TableDef {
   const char* label;   // "ADATA01A"
   const char* prefix;  // "ADAMD"
@@ -132,6 +139,13 @@ struct TableDef {
   std::uint16_t module;            // dictionary module, 1-based
   std::uint16_t position;          // position of the table in the whole module order
   FileManager* (*make)(Context&);  // a file manager with the record typed
+  // The table's stored layout: its structure version, the fingerprint of its
+  // fields, memos and keys, and the former names of renamed fields (base
+  // tables only).
+  std::uint32_t version;
+  const char* fingerprint;
+  const FormerName* formers;
+  std::uint16_t formerCount;
 
   bool isAlias() const { return base != nullptr; }
   const TableDef& baseTable() const { return base ? *base : *this; }

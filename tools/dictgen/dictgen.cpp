@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,9 @@ struct Table {
   std::vector<Relation> relations;
   int module = 0;
   int position = 0;
+  long version = 1;                                          // the structure version of the table's layout
+  std::vector<std::pair<std::string, std::string>> formers;  // field or memo, its former name
+  Where versionAt;
 };
 
 int errors = 0;
@@ -337,6 +341,19 @@ class Parser {
         cur->create = false;
       } else if (kw == "owner") {
         cur->owner = true;
+      } else if (kw == "version") {
+        long n;
+        if (words.size() != 2 || !parseInt(words[1], n) || n < 0 || n > 2147483647L)
+          fail(w, "usage: version NUMBER");
+        else {
+          cur->version = n;
+          cur->versionAt = w;
+        }
+      } else if (kw == "former") {
+        if (words.size() != 3)
+          fail(w, "usage: former FIELD FORMERNAME");
+        else
+          cur->formers.emplace_back(words[1], words[2]);
       } else if (kw == "option") {
         if (words.size() != 2)
           fail(w, "usage: option \"TEXT\"");
@@ -538,6 +555,15 @@ void check(std::vector<Table>& tables, bool allowMissing) {
     else
       fail(w, msg);
   };
+  for (auto& t : tables) {
+    for (auto& [name, former] : t.formers) {
+      bool known = fieldIndex(t, name) >= 0;
+      for (auto& m : t.memos) known = known || m.name == name;
+      if (!known) fail(t.at, "table " + t.label + ": former name " + former + " of unknown field " + name);
+    }
+    if (!t.base.empty() && (t.version != 1 || !t.formers.empty()))
+      fail(t.at, "alias " + t.label + ": the version and former names belong to its base table");
+  }
   for (auto& t : tables) {
     if (!t.base.empty()) {
       auto it = byLabel.find(t.base);
@@ -751,6 +777,30 @@ void writeHeader(const fs::path& dir, const Table& t, const std::string& ns) {
   writeIfChanged(dir / (t.label + ".h"), o.str());
 }
 
+// The fingerprint of a table's stored layout: its fields with their types,
+// its memos, its keys with their components, and whether it is sealed. Two
+// builds whose tables have the same fingerprint store their rows alike.
+std::string fingerprint(const Table& t) {
+  std::ostringstream o;
+  o << (t.owner ? "owner;" : ";");
+  for (auto& f : t.fields)
+    o << "f " << f.name << ' ' << f.type << ' ' << f.length << ' ' << f.decimals << ' ' << f.elements << ';';
+  for (auto& m : t.memos) o << "m " << m.name << ';';
+  for (auto& k : t.keys) {
+    o << "k " << k.name << ' ' << (k.kind == "dup" ? "dup" : "unique") << (k.autoinc ? " autoinc" : "");
+    for (auto& [field, desc] : k.parts) o << ' ' << (desc ? '-' : '+') << field;
+    o << ';';
+  }
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a, 64 bits
+  for (unsigned char c : o.str()) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
 void writeModule(const fs::path& dir, int module, const std::vector<const Table*>& list, const std::string& ns) {
   std::ostringstream o;
   o << "// Generated from the data dictionary. Do not edit.\n";
@@ -848,6 +898,12 @@ void writeModule(const fs::path& dir, int module, const std::vector<const Table*
       o << "};\n";
     }
   }
+  for (auto* t : list) {
+    if (!t->base.empty() || t->formers.empty()) continue;
+    o << "const kvr::FormerName " << t->label << "_formers[] = {\n";
+    for (auto& [name, former] : t->formers) o << "  {" << quote(name) << ", " << quote(former) << "},\n";
+    o << "};\n";
+  }
   o << "\n";
   for (auto* t : list) {
     const Table& b = baseOf(*t);
@@ -864,7 +920,9 @@ void writeModule(const fs::path& dir, int module, const std::vector<const Table*
       << ", " << b.keys.size() << ", " << (b.rules.empty() ? "nullptr" : B + "_rules") << ", " << b.rules.size() << ", "
       << (b.memos.empty() || &b != t ? "nullptr" : B + "_memos") << ", " << (&b != t ? 0 : b.memos.size()) << ", "
       << (t->relations.empty() ? "nullptr" : L + "_rels") << ", " << t->relations.size() << ", " << module << ", "
-      << t->position << ", &kvr::Access<" << L << ">::make};\n";
+      << t->position << ", &kvr::Access<" << L << ">::make, " << b.version << ", " << quote(fingerprint(b)) << ", "
+      << (b.formers.empty() || &b != t ? "nullptr" : B + "_formers") << ", " << (&b != t ? 0 : b.formers.size())
+      << "};\n";
     o << "const kvr::TableDef& " << L << "::def() { return " << L << "_def; }\n";
   }
   o << "\n}  // namespace " << ns << "\n";

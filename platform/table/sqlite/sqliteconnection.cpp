@@ -23,10 +23,81 @@
 #include <unordered_set>
 
 #include "table/connection.h"
+#include "table/sqlite/schema.h"
 #include "table/environment.h"
 #include "table/table.h"
 
 namespace kvr {
+
+namespace sqlite {
+
+std::string quoteId(const std::string& name) {
+  std::string r = "\"";
+  for (char c : name) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  return r + "\"";
+}
+
+std::string quoteText(const std::string& text) {
+  std::string r = "'";
+  for (char c : text) {
+    if (c == '\'') r += '\'';
+    r += c;
+  }
+  return r + "'";
+}
+
+std::vector<std::string> createStatements(const StoredTable& t, const std::string& schema, bool withIndexes) {
+  std::vector<std::string> out;
+  std::string sql = "CREATE TABLE IF NOT EXISTS " + quoteId(schema) + "." + quoteId(t.name) +
+                    " (\"_rid\" INTEGER PRIMARY KEY, \"_ver\" INTEGER NOT NULL DEFAULT 0";
+  if (t.owned) sql += ", \"_owner\" INTEGER NOT NULL DEFAULT 0";
+  for (auto& c : t.columns) {
+    sql += ", " + quoteId(c.name);
+    switch (c.kind) {
+      case ColumnKind::Text:
+        sql += " TEXT NOT NULL DEFAULT ''";
+        break;
+      case ColumnKind::Real:
+        sql += " REAL NOT NULL DEFAULT 0";
+        break;
+      case ColumnKind::Integer:
+        sql += " INTEGER NOT NULL DEFAULT 0";
+        break;
+      case ColumnKind::Blob:
+        sql += " BLOB NOT NULL DEFAULT x''";
+        break;
+    }
+  }
+  sql += ")";
+  out.push_back(sql);
+  if (!t.fingerprint.empty()) {
+    out.push_back(std::string(kSchemaTableSql).replace(std::string(kSchemaTableSql).find("%s"), 2, quoteId(schema)));
+    out.push_back("INSERT OR REPLACE INTO " + quoteId(schema) + ".\"_schema\" VALUES(" + quoteText(t.name) + ", " +
+                  std::to_string(t.version) + ", " + quoteText(t.fingerprint) + ", " + quoteText(t.layout) + ")");
+  }
+  for (auto& key : t.keys) {
+    if (!withIndexes) break;
+    if (key.columns.empty()) continue;
+    std::string idx = "CREATE ";
+    if (key.unique) idx += "UNIQUE ";
+    idx += "INDEX IF NOT EXISTS " + quoteId(schema) + "." + quoteId(t.name + "_" + key.name) + " ON " +
+           quoteId(t.name) + " (";
+    if (t.owned) idx += "\"_owner\", ";
+    for (std::size_t p = 0; p < key.columns.size(); ++p) {
+      if (p) idx += ", ";
+      idx += quoteId(t.columns[key.columns[p]].name);
+      if (key.descending[p]) idx += " DESC";
+    }
+    idx += ")";
+    out.push_back(idx);
+  }
+  return out;
+}
+
+}  // namespace sqlite
 
 namespace {
 
@@ -52,14 +123,7 @@ bool uniqueViolation(int rc) {
   return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT;
 }
 
-std::string quoteId(const std::string& name) {
-  std::string r = "\"";
-  for (char c : name) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
-}
+using sqlite::quoteId;
 
 class SqliteStatement final : public Statement {
  public:
@@ -330,45 +394,7 @@ std::string SqliteConnection::schemaFor(Placement placement, bool ownerFile, std
 }
 
 std::vector<std::string> SqliteConnection::createStatements(const StoredTable& t, const std::string& schema) const {
-  std::vector<std::string> out;
-  std::string sql = "CREATE TABLE IF NOT EXISTS " + quoteId(schema) + "." + quoteId(t.name) +
-                    " (\"_rid\" INTEGER PRIMARY KEY, \"_ver\" INTEGER NOT NULL DEFAULT 0";
-  if (t.owned) sql += ", \"_owner\" INTEGER NOT NULL DEFAULT 0";
-  for (auto& c : t.columns) {
-    sql += ", " + quoteId(c.name);
-    switch (c.kind) {
-      case ColumnKind::Text:
-        sql += " TEXT NOT NULL DEFAULT ''";
-        break;
-      case ColumnKind::Real:
-        sql += " REAL NOT NULL DEFAULT 0";
-        break;
-      case ColumnKind::Integer:
-        sql += " INTEGER NOT NULL DEFAULT 0";
-        break;
-      case ColumnKind::Blob:
-        sql += " BLOB NOT NULL DEFAULT x''";
-        break;
-    }
-  }
-  sql += ")";
-  out.push_back(sql);
-  for (auto& key : t.keys) {
-    if (key.columns.empty()) continue;
-    std::string idx = "CREATE ";
-    if (key.unique) idx += "UNIQUE ";
-    idx += "INDEX IF NOT EXISTS " + quoteId(schema) + "." + quoteId(t.name + "_" + key.name) + " ON " +
-           quoteId(t.name) + " (";
-    if (t.owned) idx += "\"_owner\", ";
-    for (std::size_t p = 0; p < key.columns.size(); ++p) {
-      if (p) idx += ", ";
-      idx += column(t, key.columns[p]);
-      if (key.descending[p]) idx += " DESC";
-    }
-    idx += ")";
-    out.push_back(idx);
-  }
-  return out;
+  return sqlite::createStatements(t, schema);
 }
 
 int SqliteConnection::prepareTable(const StoredTable& t, bool create, std::string* problem) {
