@@ -262,6 +262,8 @@ void GroupHeader::paintSection(QPainter* p, const QRect& rect, int logical) cons
 Browse::Browse(kvr::Context& context, std::string procedure, const kvr::TableDef& primary, QWidget* parent)
     : Window(context, std::move(procedure), parent), model_(std::make_unique<BrowseModel>(context, primary)) {
   main_ = new QVBoxLayout(this);
+  top_ = new QVBoxLayout;
+  main_->addLayout(top_);
   tabs_ = new QTabWidget(this);
   main_->addWidget(tabs_, 1);
   footer_ = new QVBoxLayout;

@@ -228,6 +228,9 @@ class Browse : public Window {
   QHBoxLayout* buttonRow() const { return buttonRow_; }
   // The area under the list (for the window's own controls).
   QVBoxLayout* footer() const { return footer_; }
+  // The area above the tabs (for the window's own controls, such as a
+  // header that describes what the list shows).
+  QVBoxLayout* top() const { return top_; }
 
   // ---- operations
   // Puts the highlighted row into the record buffers of the context, read
@@ -304,6 +307,7 @@ class Browse : public Window {
   QTabWidget* tabs_ = nullptr;
   QVBoxLayout* main_ = nullptr;
   QVBoxLayout* footer_ = nullptr;
+  QVBoxLayout* top_ = nullptr;
   QHBoxLayout* buttonRow_ = nullptr;
   QToolBar* toolbar_ = nullptr;
   QMenu* menu_ = nullptr;
