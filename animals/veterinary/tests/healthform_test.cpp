@@ -21,10 +21,6 @@ namespace {
 
 class FormTest : public VetTest {
  protected:
-  void SetUp() override {
-    kvr::testing::ensureQtApp();
-    VetTest::SetUp();
-  }
   // The last message shown.
   std::string last() const { return recorder->last().text; }
   static std::string dateText(Date d) { return std::to_string(d); }

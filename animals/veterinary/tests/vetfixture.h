@@ -9,7 +9,7 @@
 #include <string>
 
 #include "animals/veterinary/healthrecords.h"
-#include "common/tests/fixture.h"
+#include "animals/frame/tests/frametest.h"
 #include "table/environment.h"
 #include "tables/ADMED01A.h"
 #include "tables/ADMED01B.h"
@@ -25,37 +25,36 @@
 
 namespace kvr::animals::vet::testing {
 
-class VetTest : public kvr::common::testing::CommonTest {
+using namespace kvr::animals::testing;
+
+class VetTest : public kvr::animals::testing::FrameTest {
  protected:
   // Category numbers of "AHAC".
-  static constexpr std::uint16_t kMas = 10, kOva = 11, kPpe = 12, kFer = 13, kUdd = 14, kGen = 15;
+  static constexpr std::uint16_t kMas = kMastitisCategory, kGen = kOtherCategory, kOva = 62, kPpe = 63, kFer = 64,
+                                 kUdd = 65;
   // Activities: 1 mastitis, 2 ovary, 3 post-partum, 4 fertility with two
   // weekly repeats, 5 general without repeats, 6 udder.
   // Items: 1 "PEN" 10.0 doses, milk 3 'M' 'Q', 2-hourly x 6; 2 "UDR" udder,
   // milk 2 'D' 'U'; 3 "VIT" no withdrawal, daily.
   void SetUp() override {
-    CommonTest::SetUp();
-    breed("000");
+    FrameTest::SetUp();
     breed("01");
-    systemCode(1, "GENC", "000", "001", "Female");
-    systemCode(2, "GENC", "000", "002", "Male");
-    const char* cats[][2] = {{"MAS", "Mastitis"},  {"OVA", "Ovary"}, {"PPE", "Post Partum"},
-                             {"FER", "Fertility"}, {"UDD", "Udder"}, {"GEN", "General"}};
-    for (int i = 0; i < 6; ++i) systemCode(static_cast<std::uint16_t>(kMas + i), "AHAC", "000", cats[i][0], cats[i][1]);
-    systemCode(60, "TRTG", "000", "001", "Any animal");
+    const char* cats[][2] = {{"OVA", "Ovary"}, {"PPE", "Post Partum"}, {"FER", "Fertility"}, {"UDD", "Udder"}};
+    for (int i = 0; i < 4; ++i) systemCode(static_cast<std::uint16_t>(kOva + i), "AHAC", "000", cats[i][0], cats[i][1]);
+    systemCode(160, "TRTG", "000", "001", "Any animal");
     for (int q = 1; q <= 15; ++q) {
       char code[4];
       std::snprintf(code, sizeof code, "%03d", q);
       systemCode(static_cast<std::uint16_t>(100 + q), "UQTC", "000", code, "Quarter");
     }
     systemCode(199, "UQTC", "000", "999", "Not Applicable");
-    systemCode(50, "RSPC", "000", "007", "Medical treatment");
-    systemCode(51, "RSPC", "000", "005", "Pregnancy");
-    systemCode(52, "RSPC", "000", "019", "Post partum");
-    herd(1);
+    systemCode(150, "RSPC", "000", "007", "Medical treatment");
+    systemCode(151, "RSPC", "000", "005", "Pregnancy");
+    systemCode(152, "RSPC", "000", "019", "Post partum");
     herdBreed(1, 1, "01", [](auto&) {});
     animal(1, [&](auto& r) {
       r.GENDER = 1;
+      r.INHRDSTATUS = kInHerd;
       r.LACTNUMB = 2;
       r.BRDCODE = "01";
       r.BRTDATE = day(2019, 3, 1);
@@ -63,11 +62,13 @@ class VetTest : public kvr::common::testing::CommonTest {
     });
     animal(2, [&](auto& r) {
       r.GENDER = 1;
+      r.INHRDSTATUS = kInHerd;
       r.BRDCODE = "01";
       r.BRTDATE = day(2023, 1, 1);
     });
     animal(3, [&](auto& r) {
       r.GENDER = 2;
+      r.INHRDSTATUS = kInHerd;
       r.BRDCODE = "01";
       r.BRTDATE = day(2022, 1, 1);
     });
@@ -90,8 +91,8 @@ class VetTest : public kvr::common::testing::CommonTest {
       r.PURDATE = day(2024, 6, 1);  // after "today": never used
       r.UNITPRICE.set(*Dec::parse("9.0"));
     });
-    op(1, "VET", {50, 51});
-    op(2, "HAND", {52});
+    op(1, "VET", {150, 151});
+    op(2, "HAND", {152});
   }
 
   void activity(std::uint32_t n, std::uint16_t cat, const char* code, char unit, int repeats, int interval) {
@@ -100,7 +101,7 @@ class VetTest : public kvr::common::testing::CommonTest {
       r.AHACODE = cat;
       r.ACTCODE = code;
       r.ACTDESC = std::string("Activity ") + code;
-      r.TREATGROUP = 60;
+      r.TREATGROUP = 160;
       r.SPECIES = 0;
       r.REPUNITS = std::string(1, unit);
       r.REPCATEG = "N";
