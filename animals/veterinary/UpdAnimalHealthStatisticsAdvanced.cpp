@@ -85,11 +85,11 @@ void HealthActivityForm::buildHeader() {
                         systemCodeLookup(ui::Binding::var(categoryNumber_), "AHAC"), "@s3");
   cat.control()->setObjectName("category");
   cat.setAlwaysAccept(true);
-  cat.onAccept([this] { return categoryAccepted(); });
+  cat.onAccept([this] { return endsOperation([this] { return categoryAccepted(); }); });
   auto& act = addEntry(QStringLiteral("Activity Code .:"), ui::Binding::var(activityCode_), "@s6");
   act.control()->setObjectName("activity");
   act.setAlwaysAccept(true);
-  act.onAccept([this] { return activityAccepted(); });
+  act.onAccept([this] { return endsOperation([this] { return activityAccepted(); }); });
   onKey(act.control(), QKeySequence(Qt::Key_F4), [this] {
     if (category_.empty() || kvr::rtrimView(category_).empty()) {
       select(*fieldNamed("category"));
@@ -442,7 +442,11 @@ void HealthActivityForm::insertLines() {
     return;
   }
   const auto chosen = common::SelMultipleDispensaryItem(context(), "|N|H|D|W|M|Y|");
-  if (chosen.completed() && !chosen.keys.empty()) chooseItems(chosen.keys);
+  if (chosen.completed() && !chosen.keys.empty())
+    endsOperation([&] {
+      chooseItems(chosen.keys);
+      return true;
+    });
 }
 
 void HealthActivityForm::chooseItems(const std::vector<std::uint32_t>& items) {
@@ -605,7 +609,10 @@ bool HealthActivityForm::store(int request) {
   activity_.mastitis = context().access<db::ADMED01C>().rec;
   activity_.ovary = context().access<db::ADMED01D>().rec;
   activity_.postPartum = context().access<db::ADMED01F>().rec;
-  result_ = storeNewActivity(context(), activity_);
+  endsOperation([this] {
+    result_ = storeNewActivity(context(), activity_);
+    return true;
+  });
   if (result_ == 0) return false;
   h.setFieldText(db::ADMED01A::F_AILNUMB, std::to_string(result_));
   ui::tableChanged(db::ADMED01B::def());

@@ -157,7 +157,7 @@ bool MastitisForm::acceptChecks() {
 bool MastitisForm::store(int request) {
   if (request == ui::DeleteRecord) return Form::store(request);
   const auto before = file().save();
-  if (storeMastitis(context(), request == ui::InsertRecord)) {
+  if (endsOperation([&] { return storeMastitis(context(), request == ui::InsertRecord); })) {
     ui::tableChanged(db::ADATA01A::def());
     return true;
   }

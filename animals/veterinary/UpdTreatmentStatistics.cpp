@@ -51,7 +51,7 @@ TreatmentForm::TreatmentForm(Context& ctx, std::uint32_t animal, std::uint32_t h
        "item")
       .setAlwaysAccept(true)
       .setTip(QStringLiteral("Dispensary item code"))
-      .onAccept([this] { return itemAccepted(); });
+      .onAccept([this] { return endsOperation([this] { return itemAccepted(); }); });
   name(addEntry(QStringLiteral("Dosage .:"), bind(T::F_DOSAGE), "@n8.1"), "dosage")
       .setAlwaysAccept(true)
       .setTip(QStringLiteral("Dosage of the dispensary item administered"))
@@ -275,7 +275,7 @@ bool TreatmentForm::acceptChecks() {
 bool TreatmentForm::store(int request) {
   if (request != ui::InsertRecord) return Form::store(request);
   const auto before = file().save();
-  if (storeNewTreatment(context(), kTreatmentForm)) {
+  if (endsOperation([this] { return storeNewTreatment(context(), kTreatmentForm); })) {
     ui::tableChanged(db::GUSER02B::def());
     return true;
   }

@@ -247,16 +247,17 @@ bool ExaminationForm<T>::store(int request) {
     o.exam = f.rec;
     o.remarks = f.memo(0);
     o.substances = pending_;
-    stored = storeOvary(ctx, o);
+    stored = endsOperation([&] { return storeOvary(ctx, o); });
     if (stored) f.rec.OVANUMB = o.exam.OVANUMB;
   } else {
-    common::WriteTransaction tx(ctx, kPostPartumForm, "ADMED01F");
-    stored = tx.begin(8, "The post partum examination was not stored.") &&
-             f.insertNextNumber(db::ADMED01F::PPENUMBK) == Level::Benign;
-    if (stored)
+    stored = endsOperation([&] {
+      common::WriteTransaction tx(ctx, kPostPartumForm, "ADMED01F");
+      if (!tx.begin(8, "The post partum examination was not stored.") ||
+          f.insertNextNumber(db::ADMED01F::PPENUMBK) != Level::Benign)
+        return false;
       tx.commit(8);
-    else
-      tx.rollback();
+      return true;
+    });
   }
   if (!stored) f.restore(before);
   return stored;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "animals/veterinary/UpdTreatmentStatistics.h"
+#include "animals/veterinary/vetlookups.h"
 #include "common/codes.h"
 #include "common/operators.h"
 #include "common/tableuse.h"
@@ -45,6 +46,13 @@ TreatmentList::TreatmentList(ui::Window& window, std::uint32_t animal, std::uint
 }
 
 void TreatmentList::reload() {
+  endsOperation([this] {
+    load();
+    return true;
+  });
+}
+
+void TreatmentList::load() {
   Context& ctx = window_.context();
   rows_.clear();
   {

@@ -28,6 +28,7 @@ class TreatmentList {
   void press(int request);
 
  private:
+  void load();
   ui::Window& window_;
   std::uint32_t animal_, activity_;
   std::function<Date()> date_;

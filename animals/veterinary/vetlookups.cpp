@@ -97,8 +97,13 @@ bool operatorHolds(Context& ctx, std::uint16_t op, std::initializer_list<std::st
   if (op == 0) return true;
   std::vector<std::string_view> c(codes);
   c.resize(3);
-  const bool holds = common::ChkHOprResponsibility(ctx, op, c[0], c[1].empty() ? std::nullopt : std::optional(c[1]),
-                                                   c[2].empty() ? std::nullopt : std::optional(c[2])) == 1;
+  bool holds = false;
+  if (!endsOperation([&] {
+        holds = common::ChkHOprResponsibility(ctx, op, c[0], c[1].empty() ? std::nullopt : std::optional(c[1]),
+                                              c[2].empty() ? std::nullopt : std::optional(c[2])) == 1;
+        return true;
+      }))
+    return false;
   if (!holds) warnBox(refusal);
   return holds;
 }
@@ -112,7 +117,18 @@ bool askBox(std::string_view text, std::string_view title) {
                          {std::string(kvr::button::Yes), std::string(kvr::button::No)}, 2) == 1;
 }
 
-std::optional<FormSubject> readSubject(Context& ctx, const SubjectReading& r) {
+std::optional<FormSubject> readSubjectOnce(Context& ctx, const SubjectReading& r);
+
+std::optional<FormSubject> readSubject(Context& ctx, const SubjectReading& reading) {
+  std::optional<FormSubject> subject;
+  endsOperation([&] {
+    subject = readSubjectOnce(ctx, reading);
+    return true;
+  });
+  return subject;
+}
+
+std::optional<FormSubject> readSubjectOnce(Context& ctx, const SubjectReading& r) {
   FormSubject s;
   auto clipped = [](std::string_view t) { return std::string(kvr::rtrimView(t)); };
   {

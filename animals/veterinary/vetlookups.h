@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/errorhandler.h"
 #include "tables/ADATA01A.h"
 #include "tables/ADMED01A.h"
 #include "tables/HDATA01B.h"
@@ -63,6 +64,18 @@ struct SubjectReading {
 };
 // The subject, or none when the form must close (told).
 std::optional<FormSubject> readSubject(Context& ctx, const SubjectReading& reading);
+
+// Runs the work of one operation (a check, an opening, a store): a failure
+// that ends the operation (told by the error handler, which rolled back the
+// open transaction) answers false instead of leaving the window's event.
+template <class F>
+bool endsOperation(F&& work) {
+  try {
+    return work();
+  } catch (const common::ProgramHalted&) {
+    return false;
+  }
+}
 
 // Accepts every entry of the window once more, in window order (the OK
 // validation pass); false at the first that keeps the focus.

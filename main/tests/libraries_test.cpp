@@ -161,6 +161,10 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
       "ViewSelectedFinancialGroups",
       "CmpDispensaryStockHistory"}},
     {"KVR", {"SelectHerdDataset", "EditDataSets", "CreateVELDRABackup", "RestoreVELDRATables", "OperatorBrowse"}},
+    {"KVR41",
+     {"BrwMedicalStats", "UpdAnimalHealthStatisticsAdvanced", "UpdAnimalHealthStatisticsStandard",
+      "UpdMastitisStatistics", "UpdOvaryStatistics", "UpdPostPartumStatistics", "UpdSubstanceStatistics",
+      "UpdTreatmentStatistics", "ViewMastitisStatistics", "ViewVeterinaryStatistics"}},
 };
 
 // The directory as library -> its procedures.
