@@ -26,7 +26,7 @@ AnimalView::AnimalView(Context& context, const AnimalViewDecl& decl, std::uint32
   setButtons(CloseButton);
   setRightsAsked(false);
   useTable(db::ADMAST99::def());
-  rangeOnAnimal(*this, animal_);
+  if (!decl.gather) rangeOnAnimal(*this, animal_);
   if (!decl.totals.empty()) {
     auto* box = new QGroupBox(decl.totalsCaption, this);
     auto* grid = new QGridLayout(box);
@@ -78,8 +78,22 @@ bool AnimalView::opening() {
       return false;
     }
   }
-  if (!Browse::opening()) return false;
+  try {
+    if (decl_.gather && !decl_.gather(context(), animal_)) return false;
+  } catch (const common::ProgramHalted&) {
+    return false;
+  }
+  if (!Browse::opening()) {
+    if (decl_.release) decl_.release(context());
+    return false;
+  }
   computeTotals();
+  return true;
+}
+
+bool AnimalView::closing(int response) {
+  if (!Browse::closing(response)) return false;
+  if (decl_.release) decl_.release(context());
   return true;
 }
 

@@ -48,6 +48,12 @@ struct AnimalViewDecl {
   // The values of the totals, in their order, for the animal (read over
   // every row of the animal, not only those shown).
   std::function<std::vector<Dec>(Context&, std::uint32_t animal)> computeTotals{};
+  // A view whose rows are gathered first (into a work table of the view's
+  // context, which holds only this animal's rows): `gather` fills the table
+  // before the list is read, `release` empties it when the view closes, and
+  // the list is not ranged on the animal.
+  std::function<bool(Context&, std::uint32_t animal)> gather{};
+  std::function<void(Context&)> release{};
 };
 
 class AnimalView : public ui::Browse {
@@ -64,6 +70,7 @@ class AnimalView : public ui::Browse {
 
  protected:
   bool opening() override;
+  bool closing(int response) override;
 
  private:
   const AnimalViewDecl& decl_;

@@ -163,9 +163,25 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
       "CmpDispensaryStockHistory"}},
     {"KVR", {"SelectHerdDataset", "EditDataSets", "CreateVELDRABackup", "RestoreVELDRATables", "OperatorBrowse"}},
     {"KVR41",
-     {"BrwMasterRecords", "ViewMasterRecords", "ViewBreedComposition", "ViewAnimalPedigree", "BrwProgenyRecords",
-      "UpdMasterRecords", "UpdWeightStatistics", "UpdHeightStatistics", "UpdConditionStatistics", "UpdRumenFillStats",
-      "UpdFaecalConsistencyStats", "UpdFaecalDigestibilityStats"}},
+     {
+         // animals/master
+         "BrwMasterRecords", "ViewMasterRecords", "ViewBreedComposition", "ViewAnimalPedigree", "BrwProgenyRecords",
+         "UpdMasterRecords",
+         // animals/calving
+         // animals/reproduction
+         // animals/production
+         // animals/veterinary
+         "BrwMedicalStats", "UpdAnimalHealthStatisticsAdvanced", "UpdAnimalHealthStatisticsStandard",
+         "UpdMastitisStatistics", "UpdOvaryStatistics", "UpdPostPartumStatistics", "UpdSubstanceStatistics",
+         "UpdTreatmentStatistics", "ViewMastitisStatistics", "ViewVeterinaryStatistics",
+         // animals/udder
+         // animals/growth
+         "UpdWeightStatistics", "UpdHeightStatistics", "UpdConditionStatistics", "UpdRumenFillStats",
+         "UpdFaecalConsistencyStats", "UpdFaecalDigestibilityStats",
+         // animals/genetics
+         // animals/history
+         // animals/lists
+     }},
 };
 
 // The directory as library -> its procedures.

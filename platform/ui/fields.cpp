@@ -533,7 +533,16 @@ bool Field::lookUp() {
   if (!lookup_.table || lookup_.codeField < 0) return true;
   kvr::Context& ctx = window_.context();
   kvr::FileManager& codes = ctx.file(*lookup_.table);
-  const std::string code = binding_.get();
+  std::string code = binding_.get();
+  if (lookup_.zeroPad > 0) {
+    const std::string typed(kvr::rtrimView(code));
+    if (!typed.empty() && static_cast<int>(typed.size()) < lookup_.zeroPad &&
+        typed.find_first_not_of("0123456789") == std::string::npos) {
+      code = std::string(static_cast<std::size_t>(lookup_.zeroPad) - typed.size(), '0') + typed;
+      binding_.set(code);
+      showValue();
+    }
+  }
   if (kvr::rtrimView(code).empty() && !required_) {
     if (lookup_.number.valid()) lookup_.number.set("0");
     if (description_) description_->clear();

@@ -105,6 +105,9 @@ struct LookupSpec {
   int numberKey = -1;         // a key by that number (shows the code of a stored number)
   int descriptionField = -1;  // the code table's field shown beside the entry
   int descriptionWidth = 40;  // characters
+  // A code of digits only is filled with leading zeros to this width before
+  // it is looked up ("5" becomes "005"); 0 leaves codes as typed.
+  int zeroPad = 0;
   // Opens the selection list (the context's globalRequest is the select
   // request); it leaves the chosen record in the code table's buffer and
   // answers its response.
