@@ -1,5 +1,6 @@
 #include "main/defaults.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "common/errorhandler.h"
@@ -41,10 +42,15 @@ void fillSystemParameters(Context& ctx, const std::string& programFolder) {
   for (int i = 0; i < 12; ++i) *months[i] = std::string(1, seasons[i]);
   r.BUPINTVAL = 6;
   r.FMCINTVAL = 6;
-  // The backup folder of the installation (blank when its path is too long
-  // for the field: the operator sets it in the system parameters).
+  // The backup folder of the installation, made with it (blank when its path
+  // is too long for the field: the operator sets it in the system
+  // parameters).
   std::string backups = joinPath(programFolder, "BACKUPS");
-  if (backups.size() <= 115) r.BUPFOLDER = backups;
+  if (backups.size() <= 115) {
+    r.BUPFOLDER = backups;
+    std::error_code ec;
+    std::filesystem::create_directories(backups, ec);
+  }
 }
 
 // Answers whether a path was too long for its field.

@@ -120,6 +120,9 @@ TEST_F(FrameTest, FirstStartCreatesTheSupervisorTheDataSetAndTheRun) {
   EXPECT_EQ(spt.rec.LINESPPP, 47);
   EXPECT_EQ(spt.rec.LITERKILO.toString(), "1.0320");
   EXPECT_EQ(spt.rec.JUNE.str(), "W");
+  // The backup folder it names is made with the installation.
+  EXPECT_EQ(spt.rec.BUPFOLDER.str(), (program() / "BACKUPS").string());
+  EXPECT_TRUE(std::filesystem::is_directory(program() / "BACKUPS"));
   auto& dir = ctx->access<SDATA02A>();
   ASSERT_EQ(dir.open(), kvr::Level::Benign);
   dir.set(-1);

@@ -119,7 +119,8 @@ void removeFreeWorkDatabases(kvr::Context& ctx, std::uint32_t ownRun) {
   auto& s = session();
   std::set<std::uint32_t> registered;
   auto& log = ctx.access<GDATA00B>();
-  if (log.isOpen()) {
+  if (!log.isOpen() && log.tryOpen() != kvr::Level::Benign) return;  // no run is known to be free
+  {
     log.clearBuffer();
     for (const auto& r : kvr::inOrder(log, GDATA00B::WFNUMBK)) registered.insert(r.WFNUMB);
   }
@@ -180,6 +181,10 @@ class BackupWindow : public kvr::ui::Dialog {
     };
     std::vector<Set> sets;
     auto& ds = context().access<GDATA00A>();
+    if (!ds.isOpen() && ds.tryOpen() != kvr::Level::Benign) {
+      inform("Warning", "Unable to read the Herd/Data Set records:\n" + ds.errorText(), kvr::Icon::Exclamation);
+      return false;
+    }
     ds.clearBuffer();
     for (const auto& r : kvr::inOrder(ds, GDATA00A::DSDIRECTORYK))
       sets.push_back({kvr::rtrim(r.DSNAME.utf8()), trimmed(r.DSDIRECTORY.utf8())});
@@ -192,6 +197,7 @@ class BackupWindow : public kvr::ui::Dialog {
     }
     // The day's backup number, shared by the data sets of the run.
     auto& spt = context().access<GDATA03A>();
+    if (!spt.isOpen()) spt.tryOpen();  // without it the day's numbers start at 1 and the date is not recorded
     const Date today = kvr::today();
     int number = 1;
     spt.clearBuffer();

@@ -1,6 +1,8 @@
 #include "ui/window.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -34,8 +36,27 @@ void tableChanged(const kvr::TableDef& table) {
   TableNotifier::instance().notify(table);
 }
 
+namespace {
+
+// A window of the system standing on its own (a companion program's window,
+// not one inside the frame) is a dialog to assistive technology, as a
+// QDialog would be; a plain widget would be announced as a filler.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object) {
+  auto* window = qobject_cast<Window*>(object);
+  if (!window || !window->isWindow()) return nullptr;
+  (void)className;
+  return new QAccessibleWidget(window, QAccessible::Dialog);
+}
+
+}  // namespace
+
 Window::Window(kvr::Context& context, std::string procedure, QWidget* parent)
     : QWidget(parent, Qt::Window), ctx_(context), procedure_(std::move(procedure)) {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(windowAccessible);
+    return true;
+  }();
+  (void)accessibleInstalled;
   setObjectName(QString::fromStdString(procedure_));
   auto* rightsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), this);
   rightsKey->setContext(Qt::WidgetWithChildrenShortcut);

@@ -1,5 +1,6 @@
 // The window options of the login's windows: a window of its own outside
 // the frame's window area, and a window that asks no access rights.
+#include <QAccessible>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -48,6 +49,14 @@ TEST_F(WindowTest, AnOwnWindowIsATopLevelWindowWithItsTitle) {
     EXPECT_EQ(QApplication::topLevelWidgets().contains(w), own);
     EXPECT_EQ(w->isWindow(), own);
     EXPECT_EQ(w->windowTitle(), own ? "Log on to the Herd" : "In the Frame");
+    // Assistive technology (and the screen-reading test tools) finds a window
+    // of its own as a dialog under its title.
+    if (own) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->role(), QAccessible::Dialog);
+      EXPECT_EQ(a->text(QAccessible::Name), "Log on to the Herd");
+    }
     w->finish(RequestCompleted);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(c->globalResponse, RequestCompleted);
