@@ -396,19 +396,22 @@ bool PgConnection::ensureOwnerRole(std::string* problem) {
   bool exists = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
   PQclear(r);
   if (exists) return true;
+  // Made on a connection of its own, committed at once, whatever
+  // transaction the main connection is in.
+  Link maker;
+  if (!connect(maker, settings_.user, {}, problem)) return false;
   const std::string password = Environment::instance().ownerPassword();
-  char* pw = PQescapeLiteral(main_.conn, password.c_str(), password.size());
-  char* db = PQescapeIdentifier(main_.conn, PQdb(main_.conn), std::strlen(PQdb(main_.conn)));
+  char* pw = PQescapeLiteral(maker.conn, password.c_str(), password.size());
+  char* db = PQescapeIdentifier(maker.conn, PQdb(maker.conn), std::strlen(PQdb(maker.conn)));
   std::string create = "CREATE ROLE " + quoteId(settings_.ownerRole) + " LOGIN PASSWORD " + pw +
                        "; GRANT CREATE ON DATABASE " + db + " TO " + quoteId(settings_.ownerRole);
   PQfreemem(pw);
   PQfreemem(db);
   std::string state;
-  if (!runOk(main_, create, &state) && state != "42710" /* made by another program just now */) {
-    if (problem) *problem = "The owner role " + settings_.ownerRole + " cannot be made: " + main_.error;
-    return false;
-  }
-  return true;
+  bool made = runOk(maker, create, &state) || state == "42710" /* made by another program just now */;
+  if (!made && problem) *problem = "The owner role " + settings_.ownerRole + " cannot be made: " + maker.error;
+  PQfinish(maker.conn);
+  return made;
 }
 
 std::string PgConnection::schemaOf(Placement p, bool owner) const {

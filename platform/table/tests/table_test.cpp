@@ -16,6 +16,7 @@
 #include "TSIRE.h"
 #include "WRKTAB01.h"
 #include "table/connection.h"
+#include "table/backend.h"
 #include "testenv.h"
 
 using namespace kvr;
@@ -628,6 +629,17 @@ TEST_F(TableTest, OwnerTablesAreStoredEncryptedUnderTheInstallationPassword) {
   ASSERT_FALSE(bytes.empty());
   for (const char* text : {"Holstein", "Jersey", "Angus", "Brown Swis"})
     EXPECT_EQ(bytes.find(text), std::string::npos) << text;
+  if (onPostgres()) {
+    // On the server the owner tables answer their own role only.
+    auto conn = openConnection();
+    const std::string table = conn->qualified(TCODE::def());
+    const std::string other = backendSettings().schema + "_other";
+    ASSERT_EQ(conn->exec("CREATE ROLE " + other), 0) << conn->lastError();
+    EXPECT_NE(conn->exec("SET ROLE " + other + "; SELECT * FROM " + table), 0) << "another role reads them";
+    EXPECT_EQ(conn->exec("SET ROLE " + backendSettings().schema + "_owner; SELECT * FROM " + table), 0)
+        << conn->lastError();
+    conn->exec("RESET ROLE");
+  }
   // The salt of the key is the installation's own.
   std::ifstream ini(root / "prog" / "installation.ini");
   std::string settings((std::istreambuf_iterator<char>(ini)), {});
