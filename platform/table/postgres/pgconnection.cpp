@@ -161,7 +161,7 @@ class PgStatement final : public Statement {
       return nullptr;
     return PQgetvalue(res_, row_, c);
   }
-  Step execute();
+  Step execute(bool guarded);
 
   Link& link_;
   std::string name_;
@@ -174,7 +174,7 @@ class PgStatement final : public Statement {
   int row_ = -1;
 };
 
-Step PgStatement::execute() {
+Step PgStatement::execute(bool guarded) {
   const int n = static_cast<int>(values_.size());
   std::vector<const char*> vals(n);
   std::vector<int> lengths(n);
@@ -182,7 +182,48 @@ Step PgStatement::execute() {
     vals[i] = set_[i] ? values_[i].data() : nullptr;
     lengths[i] = static_cast<int>(values_[i].size());
   }
-  res_ = PQexecPrepared(link_.conn, name_.c_str(), n, vals.data(), lengths.data(), binary_.data(), 1);
+  PGconn* conn = link_.conn;
+  std::string state;
+  if (!guarded) {
+    res_ = PQexecPrepared(conn, name_.c_str(), n, vals.data(), lengths.data(), binary_.data(), 1);
+  } else {
+    // A write inside a transaction: under a savepoint of its own, so that a
+    // refused write leaves the transaction as it was, sent with the
+    // savepoint and its release in one round trip.
+    bool sent = PQenterPipelineMode(conn) == 1;
+    sent = sent && PQsendQueryParams(conn, "SAVEPOINT kvr_write", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && PQsendQueryPrepared(conn, name_.c_str(), n, vals.data(), lengths.data(), binary_.data(), 1) == 1;
+    sent = sent && PQsendQueryParams(conn, "RELEASE kvr_write", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && PQpipelineSync(conn) == 1;
+    // Every result up to the synchronisation point: the write's is the second.
+    int index = 0;
+    bool failed = !sent;
+    for (bool synced = !sent; !synced;) {
+      PGresult* r = PQgetResult(conn);
+      if (!r) {
+        ++index;
+        continue;
+      }
+      ExecStatusType st = PQresultStatus(r);
+      if (st == PGRES_PIPELINE_SYNC) {
+        synced = true;
+      } else if (index == 1 && !res_) {
+        res_ = r;
+        r = nullptr;
+      } else if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && !failed) {
+        failed = true;
+        link_.error = PQerrorMessage(conn);
+      }
+      if (r) PQclear(r);
+    }
+    PQexitPipelineMode(conn);
+    if (failed || PQresultStatus(res_) != PGRES_TUPLES_OK && PQresultStatus(res_) != PGRES_COMMAND_OK)
+      runOk(link_, "ROLLBACK TO kvr_write; RELEASE kvr_write");
+    if (!res_) {
+      if (link_.error.empty()) link_.error = PQerrorMessage(conn);
+      return Step::Failed;
+    }
+  }
   ExecStatusType st = PQresultStatus(res_);
   if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
     if (write_) {
@@ -198,8 +239,9 @@ Step PgStatement::execute() {
     row_ = 0;
     return PQntuples(res_) > 0 ? Step::Row : Step::Done;
   }
-  link_.error = PQerrorMessage(link_.conn);
-  const std::string state = sqlState(res_);
+  const char* message = PQresultErrorMessage(res_);
+  link_.error = message && *message ? message : PQerrorMessage(conn);
+  state = sqlState(res_);
   PQclear(res_);
   res_ = nullptr;
   if (state == "23505") return Step::Duplicate;
@@ -212,14 +254,7 @@ Step PgStatement::step() {
     if (write_) return Step::Done;
     return ++row_ < PQntuples(res_) ? Step::Row : Step::Done;
   }
-  if (!write_ || !link_.inTransaction) return execute();
-  // A write inside a transaction that fails leaves the transaction as it was.
-  if (!runOk(link_, "SAVEPOINT kvr_write")) return Step::Failed;
-  Step rc = execute();
-  std::string error = link_.error;
-  runOk(link_, rc == Step::Done ? "RELEASE kvr_write" : "ROLLBACK TO kvr_write; RELEASE kvr_write");
-  link_.error = error;
-  return rc;
+  return execute(write_ && link_.inTransaction);
 }
 
 enum Op { OpFetch, OpScan, OpMatching, OpIdentity, OpCount, OpHighest, OpDuplicate, OpInsert, OpUpdate, OpRemove };
