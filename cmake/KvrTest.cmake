@@ -22,8 +22,7 @@ function(kvr_add_test name)
     gtest_discover_tests(${name}
       TEST_PREFIX "${name}.pg."
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;KVR_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};KVR_TEST_BACKEND=postgres"
+      PROPERTIES ENVIRONMENT "KVR_TEST_BACKEND=postgres"
       TIMEOUT 600)
   endif()
 endfunction()

@@ -535,11 +535,10 @@ std::vector<std::string> PgConnection::createStatements(const StoredTable& t, co
 
 int PgConnection::prepareTable(const StoredTable& t, bool create, std::string* problem) {
   if (Environment::instance().generation() != generation_ && !main_.inTransaction) {
-    // The folders changed: the placements may be other schemas now.
+    // The folders changed: the placements may be other schemas now (the
+    // statements kept are those of their schema, and stay).
     generation_ = Environment::instance().generation();
     tables_.clear();
-    statements_.clear();
-    scanParams_.clear();
     ++writes_;
   }
   const std::string schema = schemaOf(t.placement, t.ownerFile);
