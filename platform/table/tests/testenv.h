@@ -32,7 +32,8 @@ struct Recorder : kvr::Presenter {
 // written as `table` (the name in the back-end's language).
 inline std::string inTable(std::string sql, const std::string& table) {
   const std::string own = "\"own\".\"TCODE\"";
-  for (std::size_t at; (at = sql.find(own)) != std::string::npos;) sql.replace(at, own.size(), table);
+  for (std::size_t at = 0; (at = sql.find(own, at)) != std::string::npos; at += table.size())
+    sql.replace(at, own.size(), table);
   return sql;
 }
 
