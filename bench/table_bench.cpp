@@ -17,6 +17,7 @@
 #include <random>
 
 #include "TANIMAL.h"
+#include "benchtables.h"
 #include "TCALF.h"
 #include "TSEMEN.h"
 #include "dictionary.h"
@@ -42,22 +43,7 @@ struct Setup {
     auto& env = Environment::instance();
     env.setProgramFolder(root.string());
     env.setDataFolder(root.string());
-    ctx = std::make_unique<Context>(kvr::fixture::dictionary());
-    auto& a = ctx->access<TANIMAL>();
-    a.open();
-    ctx->access<TSEMEN>().open();
-    ctx->access<TCALF>().open();
-    ctx->beginTransaction();
-    for (int i = 1; i <= kAnimals; ++i) {
-      a.primeRecord();
-      a.rec.ANIMNUMB = static_cast<std::uint32_t>(i);
-      a.rec.HRDNUMB = static_cast<std::uint16_t>(i % 7);
-      a.rec.STRUCTIDNO = "F";
-      a.rec.IDENNUMB = ("ZA" + std::to_string(i)).c_str();
-      a.rec.NAME = "Cow";
-      a.tryInsert();
-    }
-    ctx->commit();
+    ctx = kvr::bench::herdOf(kAnimals);
     sqlite3_open((root / "herd.db").string().c_str(), &bare);
     // The settings the layer uses.
     sqlite3_exec(bare, "PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
@@ -442,12 +428,5 @@ BENCHMARK(BM_PositionInAMillion)->Arg(0)->Arg(kMillion / 4)->Arg(kMillion / 2 - 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return kvr::bench::runInterleaved(argc, argv, [] {});
 }

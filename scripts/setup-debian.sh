@@ -4,7 +4,7 @@
 set -e
 PACKAGES="build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-charts-dev qt6-serialport-dev libgl-dev libqt6opengl6-dev
-  libsqlite3-dev libsodium-dev libzip-dev
+  libsqlite3-dev libsodium-dev libzip-dev libpq-dev postgresql-15
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-dejavu-core fonts-liberation2"
 missing=""

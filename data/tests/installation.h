@@ -30,7 +30,10 @@ inline constexpr const char* kOwnerPassword = "KV12-RA34-DE56-LR78";
 
 class Installation : public ::testing::Test {
  protected:
-  void SetUp() override { fresh(); }
+  void SetUp() override {
+    if (auto why = kvr::testing::backendMissing(); !why.empty()) GTEST_SKIP() << why;
+    fresh();
+  }
   void TearDown() override {
     ctx.reset();
     reader_.reset();

@@ -362,9 +362,16 @@ TEST_F(Tables, EncryptedTablesAreReadOnlyWithTheOwnerPassword) {
   // Nothing of the encrypted tables is readable in their files; the other
   // general tables are plain.
   const auto prog = root / "prog";
-  EXPECT_EQ(contentsOf(prog, "general-owner.db").find("Holstein"), std::string::npos);
-  EXPECT_EQ(contentsOf(prog, "general-owner.db").find("Female animal"), std::string::npos);
-  EXPECT_NE(contentsOf(prog, "general.db").find("Plainly kept backup folder"), std::string::npos);
+  using kvr::testing::storedBytes;
+  const std::string sealed = kvr::testing::onPostgres()
+                                 ? storedBytes(kvr::db::GDATA01A::def()) + storedBytes(kvr::db::GDATA02A::def())
+                                 : contentsOf(prog, "general-owner.db");
+  const std::string plain =
+      kvr::testing::onPostgres() ? storedBytes(kvr::db::GDATA03A::def()) : contentsOf(prog, "general.db");
+  ASSERT_FALSE(sealed.empty());
+  EXPECT_EQ(sealed.find("Holstein"), std::string::npos);
+  EXPECT_EQ(sealed.find("Female animal"), std::string::npos);
+  EXPECT_NE(plain.find("Plainly kept backup folder"), std::string::npos);
 
   struct PasswordCase {
     const char* what;

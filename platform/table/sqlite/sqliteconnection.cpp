@@ -22,9 +22,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "table/backend.h"
 #include "table/connection.h"
 #include "table/sqlite/schema.h"
 #include "table/environment.h"
+#include "table/sqltext.h"
 #include "table/table.h"
 
 namespace kvr {
@@ -32,12 +34,7 @@ namespace kvr {
 namespace sqlite {
 
 std::string quoteId(const std::string& name) {
-  std::string r = "\"";
-  for (char c : name) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
+  return sqltext::quoteId(name);
 }
 
 std::string quoteText(const std::string& text) {
@@ -123,7 +120,7 @@ bool uniqueViolation(int rc) {
   return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT;
 }
 
-using sqlite::quoteId;
+using sqltext::quoteId;
 
 class SqliteStatement final : public Statement {
  public:
@@ -234,8 +231,7 @@ class SqliteConnection final : public Connection {
     return quoteId(schemaName(t.placement, t.ownerFile)) + "." + quoteId(t.name);
   }
   std::string column(const StoredTable& t, int c) const { return quoteId(t.columns[c].name); }
-  std::string selectList(const StoredTable& t) const;
-  std::string ownerTerm(const StoredTable& t) const { return t.owned ? " AND \"_owner\"=:owner" : ""; }
+  sqltext::Writer writer(const StoredTable& t) const { return {t, table(t)}; }
   std::vector<std::string> createStatements(const StoredTable& t, const std::string& schema) const;
   // The kept statement of an operation, prepared from `sql()` on first use.
   template <class Sql>
@@ -444,12 +440,6 @@ int SqliteConnection::prepareTable(const StoredTable& t, bool create, std::strin
   return errc::None;
 }
 
-std::string SqliteConnection::selectList(const StoredTable& t) const {
-  std::string s = "\"_rid\", \"_ver\"";
-  for (std::size_t c = 0; c < t.columns.size(); ++c) s += ", " + column(t, static_cast<int>(c));
-  return s;
-}
-
 template <class Sql>
 Statement* SqliteConnection::kept(const std::tuple<const StoredTable*, int, int, int>& id, Sql sql,
                                   std::string* problem) {
@@ -466,23 +456,7 @@ Statement* SqliteConnection::kept(const std::tuple<const StoredTable*, int, int,
 
 Statement* SqliteConnection::fetch(const StoredTable& t, int key, std::string* problem) {
   return kept(
-      {&t, OpFetch, key, 0},
-      [&] {
-        const StoredKey& k = t.keys[key];
-        std::string sql = "SELECT " + selectList(t) + " FROM " + table(t) + " WHERE ";
-        std::string order;
-        for (std::size_t p = 0; p < k.columns.size(); ++p) {
-          const std::string col = column(t, k.columns[p]);
-          if (p) {
-            sql += " AND ";
-            order += ", ";
-          }
-          sql += col + "=?" + std::to_string(p + 1);
-          order += col + (k.descending[p] ? " DESC" : "");
-        }
-        return sql + ownerTerm(t) + " ORDER BY " + order + ", \"_rid\" LIMIT 1";
-      },
-      problem);
+      {&t, OpFetch, key, 0}, [&] { return writer(t).fetch(key); }, problem);
 }
 
 Statement* SqliteConnection::scan(const StoredTable& t, const ScanSpec& spec, std::vector<ScanParam>* params,
@@ -491,92 +465,7 @@ Statement* SqliteConnection::scan(const StoredTable& t, const ScanSpec& spec, st
       &t, OpScan, spec.key, spec.fixed * 4 + (spec.fromPosition ? 2 : 0) + (spec.forward ? 1 : 0)};
   std::vector<ScanParam>& binds = scanParams_[id];
   Statement* st = kept(
-      id,
-      [&] {
-        binds.clear();
-        std::vector<int> cols;
-        std::vector<bool> desc;
-        if (spec.key >= 0 && spec.key < static_cast<int>(t.keys.size())) {
-          cols = t.keys[spec.key].columns;
-          desc = t.keys[spec.key].descending;
-        }
-        auto colName = [&](int i) { return column(t, cols[i]); };
-        const bool forward = spec.forward;
-        int n = static_cast<int>(cols.size());
-        std::vector<std::string> terms;
-        for (int i = 0; i < spec.fixed; ++i) {
-          terms.push_back(colName(i) + "=?");
-          binds.push_back({cols[i], true});
-        }
-        // The order of reading.
-        std::string order;
-        for (int i = 0; i < n; ++i) {
-          bool d = desc[i] != !forward;
-          order += (order.empty() ? "" : ", ") + colName(i) + (d ? " DESC" : "");
-        }
-        order += std::string(order.empty() ? "" : ", ") + "\"_rid\"" + (forward ? "" : " DESC");
-        bool ascending = true;  // every free component ascends, as the row identity does
-        for (int i = spec.fixed; i < n; ++i)
-          if (desc[i]) ascending = false;
-        if (spec.fromPosition && ascending) {
-          // Strictly after the position: one comparison of the free components
-          // and the row identity, which the index seeks to directly, also in a
-          // long run of equal values.
-          std::string l = "(", r = "(";
-          for (int i = spec.fixed; i < n; ++i) {
-            l += colName(i) + ", ";
-            r += "?, ";
-            binds.push_back({cols[i], false});
-          }
-          binds.push_back({-1, false});
-          terms.push_back(l + "\"_rid\") " + (forward ? ">" : "<") + " " + r + "?)");
-        } else if (spec.fromPosition) {
-          if (n > spec.fixed) {
-            // A seek term on the first run of components of one direction.
-            int f = spec.fixed;
-            int e = f + 1;
-            while (e < n && desc[e] == desc[f]) ++e;
-            bool d = desc[f] != !forward;
-            const char* op = d ? "<=" : ">=";
-            if (e - f == 1) {
-              terms.push_back(colName(f) + op + "?");
-              binds.push_back({cols[f], false});
-            } else {
-              std::string l = "(", r = "(";
-              for (int i = f; i < e; ++i) {
-                l += (i > f ? ", " : "") + colName(i);
-                r += i > f ? ", ?" : "?";
-                binds.push_back({cols[i], false});
-              }
-              terms.push_back(l + ") " + op + " " + r + ")");
-            }
-          }
-          // Strictly after the position in reading order.
-          std::string any;
-          for (int i = spec.fixed; i <= n; ++i) {
-            std::string conj;
-            for (int j = spec.fixed; j < i; ++j) {
-              conj += (conj.empty() ? "" : " AND ") + colName(j) + "=?";
-              binds.push_back({cols[j], false});
-            }
-            if (i < n) {
-              bool d = desc[i] != !forward;
-              conj += (conj.empty() ? "" : " AND ") + colName(i) + (d ? "<?" : ">?");
-              binds.push_back({cols[i], false});
-            } else {
-              conj += std::string(conj.empty() ? "" : " AND ") + "\"_rid\"" + (forward ? ">?" : "<?");
-              binds.push_back({-1, false});
-            }
-            any += (any.empty() ? "(" : " OR (") + conj + ")";
-          }
-          terms.push_back("(" + any + ")");
-        }
-        if (t.owned) terms.push_back("\"_owner\"=:owner");  // last: after every numbered value
-        std::string where;
-        for (auto& term : terms) where += (where.empty() ? " WHERE " : " AND ") + term;
-        return "SELECT " + selectList(t) + " FROM " + table(t) + where + " ORDER BY " + order + " LIMIT :limit";
-      },
-      problem);
+      id, [&] { return writer(t).scan(spec, binds); }, problem);
   if (!st)
     scanParams_.erase(id);
   else if (params)
@@ -590,11 +479,7 @@ Statement* SqliteConnection::matching(const StoredTable& t, const std::vector<in
   id.push_back(firstOnly ? -1 : -2);
   auto& slot = matchings_[{&t, id}];
   if (slot) return slot.get();
-  std::string sql = "SELECT " + selectList(t) + " FROM " + table(t) + " WHERE 1";
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    sql += " AND " + column(t, columns[i]) + "=?" + std::to_string(i + 1);
-  sql += ownerTerm(t) + " ORDER BY \"_rid\"";
-  if (firstOnly) sql += " LIMIT 1";
+  std::string sql = writer(t).matching(columns, firstOnly);
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
     if (problem) *problem = lastError();
@@ -607,77 +492,37 @@ Statement* SqliteConnection::matching(const StoredTable& t, const std::vector<in
 
 Statement* SqliteConnection::byIdentity(const StoredTable& t, std::string* problem) {
   return kept(
-      {&t, OpIdentity, 0, 0}, [&] { return "SELECT " + selectList(t) + " FROM " + table(t) + " WHERE \"_rid\"=?1"; },
-      problem);
+      {&t, OpIdentity, 0, 0}, [&] { return writer(t).byIdentity(); }, problem);
 }
 
 Statement* SqliteConnection::count(const StoredTable& t, std::string* problem) {
   return kept(
-      {&t, OpCount, 0, 0}, [&] { return "SELECT count(*) FROM " + table(t) + " WHERE 1" + ownerTerm(t); }, problem);
+      {&t, OpCount, 0, 0}, [&] { return writer(t).count(); }, problem);
 }
 
 Statement* SqliteConnection::highest(const StoredTable& t, int key, std::string* problem) {
   return kept(
-      {&t, OpHighest, key, 0},
-      [&] {
-        const StoredKey& k = t.keys[key];
-        std::string sql = "SELECT max(" + column(t, k.columns.back()) + ") FROM " + table(t) + " WHERE 1";
-        for (std::size_t p = 0; p + 1 < k.columns.size(); ++p)
-          sql += " AND " + column(t, k.columns[p]) + "=?" + std::to_string(p + 1);
-        return sql + ownerTerm(t);
-      },
-      problem);
+      {&t, OpHighest, key, 0}, [&] { return writer(t).highest(key); }, problem);
 }
 
 Statement* SqliteConnection::duplicate(const StoredTable& t, int key, std::string* problem) {
   return kept(
-      {&t, OpDuplicate, key, 0},
-      [&] {
-        const StoredKey& k = t.keys[key];
-        std::string sql = "SELECT 1 FROM " + table(t) + " WHERE \"_rid\"<>?1";
-        for (std::size_t p = 0; p < k.columns.size(); ++p)
-          sql += " AND " + column(t, k.columns[p]) + "=?" + std::to_string(p + 2);
-        return sql + ownerTerm(t);
-      },
-      problem);
+      {&t, OpDuplicate, key, 0}, [&] { return writer(t).duplicate(key); }, problem);
 }
 
 Statement* SqliteConnection::insert(const StoredTable& t, std::string* problem) {
   return kept(
-      {&t, OpInsert, 0, 0},
-      [&] {
-        std::string cols, vals;
-        for (std::size_t c = 0; c < t.columns.size(); ++c) {
-          cols += (cols.empty() ? "" : ", ") + column(t, static_cast<int>(c));
-          vals += vals.empty() ? "?" : ", ?";
-        }
-        if (t.owned) {
-          cols += ", \"_owner\"";
-          vals += ", :owner";
-        }
-        return "INSERT INTO " + table(t) + " (" + cols + ") VALUES (" + vals + ")";
-      },
-      problem);
+      {&t, OpInsert, 0, 0}, [&] { return writer(t).insert(); }, problem);
 }
 
 Statement* SqliteConnection::update(const StoredTable& t, bool checkVersion, std::string* problem) {
   return kept(
-      {&t, OpUpdate, checkVersion ? 1 : 0, 0},
-      [&] {
-        std::string sets;
-        for (std::size_t c = 0; c < t.columns.size(); ++c)
-          sets += (sets.empty() ? "" : ", ") + column(t, static_cast<int>(c)) + "=?";
-        return "UPDATE " + table(t) + " SET " + sets + ", \"_ver\"=\"_ver\"+1 WHERE \"_rid\"=?" +
-               (checkVersion ? " AND \"_ver\"=?" : "");
-      },
-      problem);
+      {&t, OpUpdate, checkVersion ? 1 : 0, 0}, [&] { return writer(t).update(checkVersion); }, problem);
 }
 
 Statement* SqliteConnection::remove(const StoredTable& t, bool checkVersion, std::string* problem) {
   return kept(
-      {&t, OpRemove, checkVersion ? 1 : 0, 0},
-      [&] { return "DELETE FROM " + table(t) + " WHERE \"_rid\"=?1" + (checkVersion ? " AND \"_ver\"=?2" : ""); },
-      problem);
+      {&t, OpRemove, checkVersion ? 1 : 0, 0}, [&] { return writer(t).remove(checkVersion); }, problem);
 }
 
 Step SqliteConnection::stepWrite(Statement& statement) {
@@ -766,7 +611,7 @@ void SqliteConnection::rollbackTo(const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<Connection> openConnection() {
+std::unique_ptr<Connection> openSqliteConnection() {
   return std::make_unique<SqliteConnection>();
 }
 

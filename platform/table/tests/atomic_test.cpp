@@ -58,6 +58,7 @@ std::pair<bool, bool> present(int n) {
 }  // namespace
 
 TEST_F(TableTest, AWriterKilledAtAnyDiskWriteLeavesBothPlacementsAgreeing) {
+  if (kvr::testing::onPostgres()) GTEST_SKIP() << "the disk writes counted are those of the database files";
   {
     // Both tables hold rows before the race, so that a commit changes pages
     // that are there already.

@@ -17,10 +17,13 @@
 #include "TSIRE.h"
 #include "WRKTAB01.h"
 #include "table/connection.h"
+#include "table/backend.h"
 #include "testenv.h"
 
 using namespace kvr;
 using namespace kvr::fixture;
+using kvr::testing::inTable;
+using kvr::testing::onPostgres;
 using kvr::testing::TableTest;
 
 namespace {
@@ -337,7 +340,7 @@ TEST_F(TableTest, WorkTablesOpenExclusivelyUnlessTheCallerSetsAMode) {
 TEST_F(TableTest, OpeningCreatesMissingTablesButNotImportFiles) {
   auto ctx = context();
   EXPECT_EQ(ctx->access<TANIMAL>().open(), Level::Benign);
-  EXPECT_TRUE(std::filesystem::exists(root / "data" / "herd.db"));
+  if (!onPostgres()) EXPECT_TRUE(std::filesystem::exists(root / "data" / "herd.db"));
   Environment::instance().setFileName(Placement::Import, 1, (root / "missing.csv").string());
   auto& imp = ctx->file("TIMPORT");
   recorder->shown.clear();
@@ -619,11 +622,25 @@ TEST_F(TableTest, OwnerTablesAreStoredEncryptedUnderTheInstallationPassword) {
       ASSERT_EQ(c.insert(), Level::Benign);
     }
   }
-  std::ifstream f(root / "prog" / "general-owner.db", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  std::string bytes = kvr::testing::storedBytes(TCODE::def());
+  if (!onPostgres()) {
+    std::ifstream f(root / "prog" / "general-owner.db", std::ios::binary);
+    bytes = std::string((std::istreambuf_iterator<char>(f)), {});
+  }
   ASSERT_FALSE(bytes.empty());
   for (const char* text : {"Holstein", "Jersey", "Angus", "Brown Swis"})
     EXPECT_EQ(bytes.find(text), std::string::npos) << text;
+  if (onPostgres()) {
+    // On the server the owner tables answer their own role only.
+    auto conn = openConnection();
+    const std::string table = conn->qualified(TCODE::def());
+    const std::string other = backendSettings().schema + "_other";
+    ASSERT_EQ(conn->exec("CREATE ROLE " + other), 0) << conn->lastError();
+    EXPECT_NE(conn->exec("SET ROLE " + other + "; SELECT * FROM " + table), 0) << "another role reads them";
+    EXPECT_EQ(conn->exec("SET ROLE " + backendSettings().schema + "_owner; SELECT * FROM " + table), 0)
+        << conn->lastError();
+    conn->exec("RESET ROLE");
+  }
   // The salt of the key is the installation's own.
   std::ifstream ini(root / "prog" / "installation.ini");
   std::string settings((std::istreambuf_iterator<char>(ini)), {});
@@ -674,10 +691,12 @@ TEST_F(TableTest, AnOwnerRecordChangedOutsideTheProgramIsRefusedAsDamaged) {
     const char* change;  // on "own"."TCODE", as another program would
   };
   const Case cases[] = {
-      {"a byte of the sealed values",
-       "UPDATE \"own\".\"TCODE\" SET \"_sealed\"=substr(\"_sealed\",1,30)||"
-       "(CASE WHEN substr(\"_sealed\",31,1)=x'00' THEN x'01' ELSE x'00' END)||"
-       "substr(\"_sealed\",32) WHERE \"CODE\"='HOL'"},
+      {"a byte of the sealed values", onPostgres()
+                                          ? "UPDATE \"own\".\"TCODE\" SET \"_sealed\"=set_byte(\"_sealed\",30,"
+                                            "(get_byte(\"_sealed\",30)+1)%256) WHERE \"CODE\"='HOL'"
+                                          : "UPDATE \"own\".\"TCODE\" SET \"_sealed\"=substr(\"_sealed\",1,30)||"
+                                            "(CASE WHEN substr(\"_sealed\",31,1)=x'00' THEN x'01' ELSE x'00' END)||"
+                                            "substr(\"_sealed\",32) WHERE \"CODE\"='HOL'"},
       {"the key beside the sealed values", "UPDATE \"own\".\"TCODE\" SET \"CODE\"='HOX' WHERE \"CODE\"='HOL'"},
       {"sealed values of another record",
        "UPDATE \"own\".\"TCODE\" SET \"_sealed\"=(SELECT \"_sealed\" FROM "
@@ -695,7 +714,8 @@ TEST_F(TableTest, AnOwnerRecordChangedOutsideTheProgramIsRefusedAsDamaged) {
       ASSERT_EQ(c.insert(), Level::Benign);
     }
     Connection& conn = ctx->connection();
-    ASSERT_EQ(conn.exec(k.change), 0) << conn.lastError();
+    const std::string table = conn.qualified(TCODE::def());
+    ASSERT_EQ(conn.exec(inTable(k.change, table)), 0) << conn.lastError();
     c.primeRecord();
     c.rec.CODE = std::string(k.change).find("'HOX'") != std::string::npos ? "HOX" : "HOL";
     EXPECT_EQ(c.tryFetch(TCODE::CODEK), Level::Notify);
@@ -709,7 +729,7 @@ TEST_F(TableTest, AnOwnerRecordChangedOutsideTheProgramIsRefusedAsDamaged) {
     while (c.next() == Level::Benign) {
     }
     EXPECT_EQ(c.errorCode(), errc::Damaged);
-    ASSERT_EQ(conn.exec("DELETE FROM \"own\".\"TCODE\""), 0);
+    ASSERT_EQ(conn.exec("DELETE FROM " + table), 0);
   }
 }
 

@@ -28,9 +28,19 @@ struct Recorder : kvr::Presenter {
   int lastNumber() const { return shown.empty() ? 0 : shown.back().number; }
 };
 
+// `sql` with every "own"."TCODE"-style name of the owner tables' placement
+// written as `table` (the name in the back-end's language).
+inline std::string inTable(std::string sql, const std::string& table) {
+  const std::string own = "\"own\".\"TCODE\"";
+  for (std::size_t at = 0; (at = sql.find(own, at)) != std::string::npos; at += table.size())
+    sql.replace(at, own.size(), table);
+  return sql;
+}
+
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (auto why = backendMissing(); !why.empty()) GTEST_SKIP() << why;
     root = freshInstallation("kvr-table");
     recorder = std::make_shared<Recorder>();
     kvr::globalErrors().setPresenter(recorder);
@@ -39,7 +49,7 @@ class TableTest : public ::testing::Test {
   void TearDown() override {
     kvr::globalErrors().setPresenter(nullptr);
     std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+    if (!root.empty()) std::filesystem::remove_all(root, ec);
   }
   std::unique_ptr<kvr::Context> context() { return std::make_unique<kvr::Context>(kvr::fixture::dictionary()); }
   std::filesystem::path root;
