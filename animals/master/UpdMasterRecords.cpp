@@ -122,7 +122,10 @@ UpdMasterRecords::UpdMasterRecords(kvr::Context& ctx, int operatorLevel, QWidget
   codeEntry("In Herd Status .:", "INHRDSTATUS", "CANC", false, inHerd_, ADATA01A::F_INHRDSTATUS, Blank::Zeros,
             [this] { return inHerdStatusAccepted(); });
   addEntry("Out of Herd Date .:", bind(ADATA01A::F_OUTDATE), "@d06B").setReadOnly(true).setObjectName("OUTDATE");
+  codeEntry("Horn/Poll Status .:", "HORNPOLL", "HORC", false, hornPoll_, ADATA01A::F_HORNPOLL, Blank::Nines);
   codeEntry("Eye Pigmentation .:", "EYECODE", "EYEC", true, eye_, ADATA01A::F_EYEPIGMENT, Blank::Clears);
+  codeEntry("Ease Milk .:", "EASEMILK", "EOMC", false, easeMilk_, ADATA01A::F_EASEMILK, Blank::Clears);
+  codeEntry("Temperament .:", "TEMPERAMENT", "TEMC", false, temperament_, ADATA01A::F_TEMPERAMENT, Blank::Clears);
   userCodeEntry("Where-is-Animal .:", "WISA", "WIA", wisa_, ADATA01A::F_WISA, [this] {
     dateState("WISADATE", rec().WISA != 0, rec().WISADATE);
     if (rec().WISA == 0) wisa_.clear();
@@ -227,6 +230,12 @@ UpdMasterRecords::UpdMasterRecords(kvr::Context& ctx, int operatorLevel, QWidget
   addEntry("Milk Machine Identity .:", bind(ADATA01A::F_MLKNUMB), "@s15").setObjectName("MLKNUMB");
   addEntry("Transponder Number .:", bind(ADATA01A::F_TRPNUMB), "@s20").setObjectName("TRPNUMB");
   addEntry("Activity Tag Number .:", bind(ADATA01A::F_ACTNUMB), "@s15").setObjectName("ACTNUMB");
+  for (int m = 0; m < 3; ++m)
+    userCodeEntry(QStringLiteral("Black Mark/Comment No. %1 .:").arg(m + 1),
+                  m == 0   ? "BLACKMARK1"
+                  : m == 1 ? "BLACKMARK2"
+                           : "BLACKMARK3",
+                  "BLK", blackMarks_[static_cast<std::size_t>(m)], ADATA01A::F_BLACKMARK1 + m, [] { return true; });
   parentEntry("Sire's Identity Number .:", "SIREIDENNUMB", sireId_, sire_, "002", "M");
   parentEntry("Biological Dam's Identity Number .:", "GDAMIDENNUMB", damId_, dam_, "001", "F");
   parentEntry("Surrogate Dam's Identity Number .:", "SDAMIDENNUMB", surrogateId_, surrogate_, "001", "F");
@@ -502,9 +511,9 @@ void UpdMasterRecords::genderStates() {
   auto set = [this](const char* name, bool editable) {
     if (Field* f = field(name)) f->setReadOnly(!editable);
   };
-  for (const char* name :
-       {"LACTNUMB", "LASTCALFDATE", "PROJDRYDATE", "EXPCALFDATE", "NOSTEROIDS", "STERDATE", "MLKNUMB", "TRPNUMB",
-        "ACTNUMB", "PREGSTATUS", "HPSTATUS", "OMRSTATUS", "RFQSTATUS", "RHQSTATUS", "LFQSTATUS", "LHQSTATUS"})
+  for (const char* name : {"EASEMILK", "LACTNUMB", "LASTCALFDATE", "PROJDRYDATE", "EXPCALFDATE", "NOSTEROIDS",
+                           "STERDATE", "MLKNUMB", "TRPNUMB", "ACTNUMB", "PREGSTATUS", "HPSTATUS", "OMRSTATUS",
+                           "RFQSTATUS", "RHQSTATUS", "LFQSTATUS", "LHQSTATUS"})
     set(name, female_);
   set("FERTSTATUS", true);
   set("ACTSTATUS", !female_);
@@ -516,6 +525,8 @@ void UpdMasterRecords::genderStates() {
     set("LACTSTATUS", lactationKept);
     a.ACTSTATUS = 0;
   } else {
+    easeMilk_.clear();
+    a.EASEMILK = 0;
     a.PREGSTATUS = a.LACTSTATUS = a.HPSTATUS = a.OMRSTATUS = 0;
     set("LACTSTATUS", false);
     a.RFQSTATUS = a.RHQSTATUS = a.LFQSTATUS = a.LHQSTATUS = "N";
@@ -723,6 +734,8 @@ void UpdMasterRecords::primeRecord() {
   accepted_ = false;
   parts_ = {};
   gender_ = regStatus_ = idnMethod_ = hbSection_ = colour_ = country_ = inHerd_ = eye_ = wisa_ = {};
+  hornPoll_ = easeMilk_ = temperament_ = {};
+  blackMarks_ = {};
   prodGroup_ = feedGroup_ = family_ = {};
   milkings_ = 0;
   sireId_ = damId_ = surrogateId_ = {};
@@ -747,12 +760,18 @@ void UpdMasterRecords::loaded() {
   country_ = code(a.COUNTRY);
   inHerd_ = code(a.INHRDSTATUS);
   eye_ = code(a.EYEPIGMENT);
-  if (a.WISA != 0) {
+  hornPoll_ = code(a.HORNPOLL);
+  easeMilk_ = code(a.EASEMILK);
+  temperament_ = code(a.TEMPERAMENT);
+  auto userCode = [&c](std::uint16_t n) -> std::string {
+    if (n == 0) return {};
     Use<kvr::db::GUSCDE99> codes(c);
-    codes.rec().UCNUMBER = a.WISA;
-    if (codes->tryFetch(kvr::db::GUSCDE99::UCNUMBERK) == kvr::Level::Benign)
-      wisa_ = kvr::rtrim(codes.rec().USERCODE.view());
-  }
+    codes.rec().UCNUMBER = n;
+    return codes->tryFetch(kvr::db::GUSCDE99::UCNUMBERK) == kvr::Level::Benign ? kvr::rtrim(codes.rec().USERCODE.view())
+                                                                               : std::string();
+  };
+  wisa_ = userCode(a.WISA);
+  blackMarks_ = {userCode(a.BLACKMARK1), userCode(a.BLACKMARK2), userCode(a.BLACKMARK3)};
   if (a.PRODNUMB != 0) {
     Use<kvr::db::HDATA06A> groups(c);
     groups.rec().GROUPNUMB = a.PRODNUMB;

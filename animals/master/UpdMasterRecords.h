@@ -10,6 +10,7 @@
 // everything that goes with it in one transaction (formsave.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -75,7 +76,8 @@ class UpdMasterRecords : public kvr::ui::Form {
   std::uint16_t herdBreedCountry_ = 0;
   std::uint16_t minRest_ = 0, minRestHighProducer_ = 0, minRestFirst_ = 0;
   std::string gender_, regStatus_, idnMethod_, hbSection_, colour_, country_, inHerd_, eye_, wisa_;
-  std::string prodGroup_, feedGroup_, family_;
+  std::string prodGroup_, feedGroup_, family_, hornPoll_, easeMilk_, temperament_;
+  std::array<std::string, 3> blackMarks_;
   std::uint8_t milkings_ = 0;
   bool female_ = false;
   std::string sireId_, damId_, surrogateId_;

@@ -336,5 +336,40 @@ TEST_F(StatusFields, EachCharacterOfTheRatingIsACodeOfItsOwnCategory) {
   EXPECT_EQ(buffer().CLSRATECDE[2], 22);
 }
 
+TEST_F(StatusFields, CodeEntriesAreWrittenOutBeforeTheirLookUp) {
+  systemCode(13, "HORC", "000", "999", "Unknown");
+  systemCode(14, "EYEC", "AAA", "002", "Pigmented");
+  auto f = change(10);
+  ASSERT_TRUE(type(*f, "COLOUR", ""));  // blank is "000"
+  EXPECT_EQ(buffer().COLOUR, 6);
+  ASSERT_TRUE(type(*f, "HORNPOLL", ""));  // blank is "999"
+  EXPECT_EQ(buffer().HORNPOLL, 13);
+  ASSERT_TRUE(type(*f, "EYECODE", "2"));
+  EXPECT_EQ(buffer().EYEPIGMENT, 14);
+  for (const char* cleared : {"0", "X", ""}) {
+    ASSERT_TRUE(type(*f, "EYECODE", cleared)) << cleared;  // no list opens
+    EXPECT_EQ(buffer().EYEPIGMENT, 0) << cleared;
+    EXPECT_TRUE(f->field("EYECODE")->text().isEmpty()) << cleared;
+  }
+}
+
+TEST_F(StatusFields, ASireOfAnotherSpeciesIsRefusedWithTheSpeciesMessage) {
+  breed("GGG", "011");
+  systemCode(15, "SPEC", "000", "001", "Cattle");
+  systemCode(16, "SPEC", "000", "011", "Goats");
+  animal(4, [](auto& r) {
+    r.BRDCODE = "GGG";
+    r.GENDER = 2;
+    r.IDENNUMB = "GOAT";
+  });
+  ctx->globalRequest = kvr::ui::InsertRecord;
+  UpdMasterRecords f(*ctx);
+  ASSERT_TRUE(f.open());
+  fill(f);
+  ASSERT_TRUE(type(f, "SIREIDENNUMB", "GOAT"));
+  EXPECT_FALSE(f.ok());
+  EXPECT_EQ(recorder->last().text, "Cattle cannot be\r\ncrossed with Goats");
+}
+
 }  // namespace
 }  // namespace kvr::animals::master::testing
