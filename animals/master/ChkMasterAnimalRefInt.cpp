@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/codes.h"
@@ -104,6 +106,86 @@ bool nextWith(kvr::FileManager& fm, const Role& role, std::uint32_t value, bool 
   return false;
 }
 
+// The error number and message a failing delete of a row of the table
+// reports; the tables beyond the usual dependants report number 66.
+struct Failure {
+  int number;
+  std::string message;
+};
+Failure deleteFailure(const kvr::TableDef& table) {
+  static const std::map<std::string_view, std::pair<int, const char*>> known = {
+      {"ADATA01B", {4, "Unable to Delete Pedigree record"}},
+      {"ADATA01D", {5, "Unable to Delete Composition record"}},
+      {"ADATA01E", {6, "Unable to Delete Production Group History record"}},
+      {"ADATA01F", {7, "Unable to Delete Feeding Group History record"}},
+      {"ADACC01B", {8, "Unable to Delete Monthly Costing Detail record"}},
+      {"ADACC01C", {9, "Unable to Delete Monthly Income Detail record"}},
+      {"ADACC01A", {10, "Unable to Delete Accouning Detail record"}},
+      {"ADATT01A", {11, "Unable to Delete Attention record"}},
+      {"ADCSS03A", {12, "Unable to Delete Semen Purchases record"}},
+      {"ADCSS01B", {13, "Unable to Delete Semen Stock Detail record"}},
+      {"ADCSS02A", {14, "Unable to Delete Semen Supplier/Agent record"}},
+      {"ADCSS01A", {15, "Unable to Delete Semen Header record"}},
+      {"HDATA03D", {16, "Unable to Delete Herd/Breed Composition Sires Progeny Summary record"}},
+      {"ADFAS01B", {17, "Unable to Delete Feed Allowance record"}},
+      {"ADGEN01B", {18, "Unable to Delete Linear Classification - Detail"}},
+      {"ADGEN01C", {19, "Unable to Delete Linear Classification - Deviations"}},
+      {"ADGEN01A", {20, "Unable to Delete Linear Classifications - Header"}},
+      {"ADGEN02B", {21, "Unable to Delete Female BLUP RSA - Detail"}},
+      {"ADGEN02A", {22, "Unable to Delete Female BLUP RSA - Header"}},
+      {"ADGEN03B", {23, "Unable to Delete Male BLUP RSA - Detail"}},
+      {"ADGEN03A", {24, "Unable to Delete Male BLUP RSA - Header"}},
+      {"ADGEN04B", {25, "Unable to Delete Male BLUP MACE - Detail"}},
+      {"ADGEN04A", {26, "Unable to Delete Male BLUP MACE - Header"}},
+      {"ADGRW01A", {27, "Unable to Delete Mass record"}},
+      {"ADGRW01B", {28, "Unable to Delete Mass Work File record"}},
+      {"ADGRW02A", {29, "Unable to Delete Height record"}},
+      {"ADGRW03A", {30, "Unable to Delete Condition Score record"}},
+      {"ADGRW04A", {31, "Unable to Delete Rumen Fill record"}},
+      {"ADGRW05A", {32, "Unable to Delete Faecal Constituency record"}},
+      {"ADGRW06A", {33, "Unable to Delete Faecal Digestibility record"}},
+      {"ADGRW07A", {34, "Unable to Delete Teat Canal record"}},
+      {"ADHIS01B", {35, "Unable to Delete Culling/Cancellation record"}},
+      {"ADHIS01C", {36, "Unable to Delete Buyer information record"}},
+      {"ADHIS01D", {37, "Unable to Delete Seller record"}},
+      {"ADHIS01A", {38, "Unable to Delete Culling/Cancellation Header record"}},
+      {"ADMED01B", {39, "Unable to Delete Treatment record"}},
+      {"ADMED01C", {40, "Unable to Delete Mastitis record"}},
+      {"ADMED01E", {41, "Unable to Delete Ovary Detail record"}},
+      {"ADMED01D", {42, "Unable to Delete Ovary Header record"}},
+      {"ADMED01F", {43, "Unable to Delete Post Partum record"}},
+      {"ADMED01A", {44, "Unable to Delete Animal Health Header record"}},
+      {"ADMED11B", {45, "Unable to Delete Hoof Care Detail Record"}},
+      {"ADMED11A", {46, "Unable to Delete Hoof Care Header Record"}},
+      {"ADMED01G", {47, "Unable to Delete Quarter Sample record"}},
+      {"ADPRD01A", {48, "Unable to Delete Offical Completed Lactation record"}},
+      {"ADPRD02A", {49, "Unable to Delete Un-Official Completed Lactation record"}},
+      {"ADPRD03A", {50, "Unable to Delete Daily Milk Yield record"}},
+      {"ADPRD04A", {51, "Unable to Delete Test-Day result record"}},
+      {"ADPRD07B", {52, "Unable to Delete Milk Weigh List record"}},
+      {"ADREP01B", {53, "Unable to Delete Multiple Birth record"}},
+      {"ADREP01C", {54, "Unable to Delete Birth Notification Log record"}},
+      {"ADREP01A", {55, "Unable to Delete Calving record"}},
+      {"ADREP02A", {56, "Unable to Delete Reproduction record"}},
+      {"ADREP03A", {57, "Unable to Delete Sire Recommendation record"}},
+      {"ADREP05B", {58, "Unable to Delete Activity Data record"}},
+      {"GUSER14B", {64, "Unable to Delete Nominated Animal record"}},
+  };
+  const auto k = known.find(table.label);
+  if (k != known.end()) return {k->second.first, k->second.second};
+  return {66, std::string("Unable to Delete ") + table.title + " record"};
+}
+
+// The same for a reference to the animal cleared in another record.
+Failure clearFailure(const kvr::TableDef& table, int field) {
+  const std::string_view label = table.label, name = table.fields[field].name;
+  if (label == "ADREP03A" && name.size() == 9 && name.rfind("SIRENUMB", 0) == 0 && name[8] >= '1' && name[8] <= '4')
+    return {59 + (name[8] - '1'), "Unable to Clear Sire Recommendation Reference"};
+  if (label == "ADREP05B" && name == "SIRENUMB") return {63, "Unable to Clear Service Sire Reference"};
+  if (label == "ADREP01A" && name == "PROGNUMB") return {65, "Unable to Update Dam's Calving record"};
+  return {59, "Unable to Clear Sire Recommendation Reference"};
+}
+
 // Deletes the current row of `fm` after the rows that depend on it through
 // the one-to-many relations of its table (and its aliases, other than those
 // back to the master).
@@ -136,8 +218,10 @@ void deleteWithChildren(kvr::Context& ctx, kvr::FileManager& fm, int depth = 0) 
       fm.restore(row);
     }
   }
-  if (fm.tryDeleteRecord() != kvr::Level::Benign)
-    fatalTableError(ctx, kDeleteProcedure, 4, fm, std::string("Unable to Delete ") + base.title + " record");
+  if (fm.tryDeleteRecord() != kvr::Level::Benign) {
+    const Failure failure = deleteFailure(base);
+    fatalTableError(ctx, kDeleteProcedure, static_cast<std::uint16_t>(failure.number), fm, failure.message);
+  }
 }
 
 // The fields cleared with a reference: a recommended sire takes its
@@ -233,8 +317,10 @@ bool deleteAnimalWithDependants(kvr::Context& ctx, std::uint32_t animal) {
     } else {
       while (nextWith(fm, role, animal, true)) {
         clearReference(fm, role);
-        if (fm.tryUpdate() != kvr::Level::Benign)
-          fatalTableError(ctx, kDeleteProcedure, 59, fm, "Unable to Clear Sire Recommendation Reference");
+        if (fm.tryUpdate() != kvr::Level::Benign) {
+          const Failure failure = clearFailure(*role.table, role.field);
+          fatalTableError(ctx, kDeleteProcedure, static_cast<std::uint16_t>(failure.number), fm, failure.message);
+        }
       }
     }
     fm.close();

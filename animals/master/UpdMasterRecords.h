@@ -10,7 +10,9 @@
 // everything that goes with it in one transaction (formsave.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "animals/master/formrules.h"
@@ -33,16 +35,36 @@ class UpdMasterRecords : public kvr::ui::Form {
   void loaded() override;
   bool deleteCheck() override;
   bool store(int request) override;
+  void completed(int request) override;
 
  private:
-  struct Code;
+  // How a code entry is written before its look-up.
+  enum class Blank { Digits, Zeros, Nines, Clears, AsTyped };
   kvr::ui::Field& codeEntry(const QString& prompt, const char* name, const char* category, bool breedSpecific,
-                            std::string& code, int numberField);
+                            std::string& code, int numberField, Blank blank = Blank::Digits,
+                            std::function<bool()> after = {});
+  kvr::ui::Field& userCodeEntry(const QString& prompt, const char* name, const char* category, std::string& code,
+                                int numberField, std::function<bool()> after);
+  void familyEntry();
+  kvr::ui::Field& groupEntry(const QString& prompt, const char* name, bool production);
   kvr::ui::Field& parentEntry(const QString& prompt, const char* name, std::string& identity, std::uint32_t& number,
                               const char* genderCode, const char* listType);
+  void recallFromHistory();
+  void onF4(kvr::ui::Field& f, std::function<void()> open);
   void readHerdBreed();
+  bool breedAccepted();
   void primeIdentity();
+  // The states of the controls for the gender accepted last.
+  void genderStates();
+  bool inHerdStatusAccepted();
+  bool classificationRatingAccepted(kvr::ui::Field& f);
+  void dateState(const char* name, bool editable, kvr::Date& date);
   bool okChecks();
+  bool okDateChecks();
+  bool okFemaleChecks();
+  bool okCalvingReconciliation();
+  bool okPregnancyReconciliation();
+  bool okParentChecks();
   kvr::db::ADATA01A::Record& rec();
 
   int operatorLevel_;
@@ -50,11 +72,18 @@ class UpdMasterRecords : public kvr::ui::Form {
   IdentityLayout layout_;
   std::uint32_t herdBreedNumber_ = 0;
   std::string herdBreedStatus_;
-  std::uint16_t minBredAge_ = 0, minGestation_ = 0;
-  std::string gender_, regStatus_, idnMethod_, hbSection_, colour_, country_, inHerd_;
+  std::uint16_t minBredAge_ = 0, minGestation_ = 0, avgGestation_ = 0;
+  std::uint16_t herdBreedCountry_ = 0;
+  std::uint16_t minRest_ = 0, minRestHighProducer_ = 0, minRestFirst_ = 0;
+  std::string gender_, regStatus_, idnMethod_, hbSection_, colour_, country_, inHerd_, eye_, wisa_;
+  std::string prodGroup_, feedGroup_, family_, hornPoll_, easeMilk_, temperament_;
+  std::array<std::string, 3> blackMarks_;
+  std::uint8_t milkings_ = 0;
+  bool female_ = false;
   std::string sireId_, damId_, surrogateId_;
   std::uint32_t sire_ = 0, dam_ = 0, surrogate_ = 0;
   OnEntry entry_;
+  std::uint16_t inHerdOnEntry_ = 0;
   SequenceKey sequence_;
   bool accepted_ = false;
 };

@@ -12,6 +12,7 @@
 #include "tables/ADBCMP99.h"
 #include "tables/ADMAST99.h"
 #include "tables/GDBCDE99.h"
+#include "tables/GDSCDE99.h"
 #include "tables/HDATA01D.h"
 #include "tables/HDATA01E.h"
 #include "tables/HDHBRB99.h"
@@ -289,6 +290,71 @@ std::optional<std::string> registrationNumberQuestion(kvr::Context& ctx, std::ui
            "                     Answer 'Yes' to Accept it or 'No' to Correct it";
   return "The Number '" + n + "' is not a Valid SA Registration Number.\r\r" +
          "             Answer 'Yes' to Accept it or 'No' to Correct it";
+}
+
+std::optional<std::string> quarterRefusal(std::uint16_t lactation, std::string_view status) {
+  status = kvr::rtrimView(status);
+  if (lactation != 0 && status == "N")
+    return std::string("The 'Not Applicable' Quarter status is not applicable to Cows");
+  if (lactation == 0 && status == "A") return std::string("The 'Active' Quarter status is not applicable to Heifers");
+  return std::nullopt;
+}
+
+std::optional<std::string> groupDateRefusal(kvr::Date date, kvr::Date birth, kvr::Date lastChange, bool production) {
+  if (date == 0) return std::nullopt;
+  const std::string group = production ? "Production" : "Feeding";
+  if (date < birth) return "The Animal cannot be in a " + group + " Group before it was born";
+  if (date > kvr::today()) return "The " + group + " Group Date Cannot be a Date in the Future";
+  if (lastChange != 0 && date < lastChange)
+    return "The Last " + group + " Group Change was on " + kvr::common::dateText(lastChange) + "\r" +
+           "The New Date must be On or After the Last Date.";
+  return std::nullopt;
+}
+
+std::string barrenQuestion() {
+  return std::string("If the Reason(s) for marking the animal barren can be attributed\rto culling reasons, answer, ") +
+         "\"Yes\"" +
+         " to this question. The function\rwill then add the selected culling reasons to the remarks field of\rthe "
+         "animal. If the reason for marking the animal barren has nothing\rto do with culling reason(s), answer, " +
+         "\"No\"" +
+         ". You must then add your\rown reasons for marking the animal barren to the remarks field.\r\rIf the "
+         "function has added culling reason(s) to the remarks field,\rplease DO NOT REMOVE the " +
+         "\"/ ... \\\"" +
+         " characters or anything in between\rfrom the remarks field if you want them to be printed on the "
+         "Barren\rAttention List report or for the program to allocate them by default\rwhen the animal is actually "
+         "culled.";
+}
+
+std::string withoutBarrenReasons(std::string_view remarks) {
+  return kvr::common::STRIPMEMOTEXT(1, remarks, kBarrenHeading);
+}
+
+BarrenRemarks withBarrenReasons(kvr::Context& ctx, std::string_view remarks, const std::vector<std::uint32_t>& codes) {
+  constexpr std::size_t kRemarksLength = 1024;
+  std::string kept = kvr::rtrim(remarks);
+  if (kept.find(kBarrenHeading) != std::string::npos) kept = kvr::rtrim(withoutBarrenReasons(kept));
+  std::string block;
+  if (!codes.empty()) {
+    block = kBarrenHeading;
+    for (std::uint32_t n : codes) {
+      Use<kvr::db::GDSCDE99> code(ctx);
+      code.rec().SCNUMBER = static_cast<std::uint16_t>(n);
+      if (code->tryFetch(kvr::db::GDSCDE99::SCNUMBERK) != kvr::Level::Benign) continue;
+      block += "\r\n[" + kvr::rtrim(code.rec().SYSCODE.view()) + "] - " + kvr::rtrim(code.rec().SCDESCRIP.view());
+    }
+    block += " \\\"";
+  }
+  if (kept.size() + block.size() > kRemarksLength)
+    return {kept,
+            "There is not enough place in the Remarks field to add\rthe selected culling reasons why the animal "
+            "is Barren\rLength of Original Remarks = " +
+                std::to_string(kept.size()) + "\rLength of Culling Remarks = " + std::to_string(block.size()) +
+                "\rLength of Remarks Field = 1024"};
+  std::string result = kept.empty() || block.empty()                                       ? kept + block
+                       : kept.size() >= 2 && kept.compare(kept.size() - 2, 2, "\r\n") == 0 ? kept + block
+                                                                                           : kept + "\r\n" + block;
+  if (result.size() > kRemarksLength) result.resize(kRemarksLength);
+  return {result, std::nullopt};
 }
 
 }  // namespace kvr::animals::master

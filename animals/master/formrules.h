@@ -102,4 +102,37 @@ inline constexpr const char* kMinimumBredAgeQuestion =
 std::optional<std::string> registrationNumberQuestion(kvr::Context& ctx, std::uint16_t herd, std::string_view breed,
                                                       std::string_view number, bool performanceTest);
 
+// A quarter status a female may not have: "N" for a cow (lactation number
+// above 0), "A" for a heifer; nothing for the others.
+std::optional<std::string> quarterRefusal(std::uint16_t lactation, std::string_view status);
+
+// A production (or feeding) group date against the birth date, today and
+// the date of the animal's latest group change (0 none): the message that
+// refuses it, or nothing; no date needs nothing.
+std::optional<std::string> groupDateRefusal(kvr::Date date, kvr::Date birth, kvr::Date lastChange, bool production);
+
+inline constexpr const char* kInHerdStatusQuestion =
+    "The In-Herd Status of the Animal was Changed !\r\rThe 'Historical Information' menu option should\rALWAYS in "
+    "normal circumstances be used to cancel or\rreinstate an animal. This method should only be used\rto correct "
+    "corrupted data if it is not otherwise possible\r\rAccept and Update the animal with the new In-Herd Status";
+
+// ---- the barren reasons kept in the remarks
+
+// The block of culling reasons opens with this heading and ends with a
+// blank, a backslash and a double quote.
+inline constexpr const char* kBarrenHeading = "\"/ Reason(s) for marking an Animal Barren:";
+// Whether to add culling reasons to the remarks of an animal marked barren.
+std::string barrenQuestion();
+// The remarks without the block of culling reasons.
+std::string withoutBarrenReasons(std::string_view remarks);
+// The remarks with a new block of the chosen culling reasons (system code
+// numbers, in order; a code not found is skipped) in place of the old one;
+// when both do not fit the 1,024 characters of the remarks, the remarks
+// without the old block and the warning to show.
+struct BarrenRemarks {
+  std::string remarks;
+  std::optional<std::string> warning;
+};
+BarrenRemarks withBarrenReasons(kvr::Context& ctx, std::string_view remarks, const std::vector<std::uint32_t>& codes);
+
 }  // namespace kvr::animals::master

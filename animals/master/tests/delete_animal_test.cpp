@@ -1,6 +1,8 @@
 // Deleting an animal: refused for an operator below supervisor level and
 // for an animal other records name; otherwise the animal and every row
 // keyed by its number go in one transaction, or none of it.
+#include <algorithm>
+
 #include "animals/master/ChkMasterAnimalRefInt.h"
 #include "animals/master/tests/form_fixture.h"
 #include "animals/master/tests/form_sqlfault.h"
@@ -80,6 +82,40 @@ TEST_F(DeleteAnimal, RefusedBelowSupervisorAndOnNo) {
   EXPECT_EQ(recorder->last().text, "Only Users with Supervisor Status are\rallowed to Delete Master Animal records");
   recorder->setDefaultAnswer(2);  // No
   EXPECT_EQ(ChkMasterAnimalRefInt(*ctx, 1, 3), 3);
+  EXPECT_EQ(cowRows(), 7);
+}
+
+TEST_F(DeleteAnimal, AFailingTableIsReportedWithItsNumberAndMessage) {
+  struct Case {
+    std::uint32_t animal;
+    const char* table;
+    const char* what;
+    int number;
+    const char* message;
+  } cases[] = {
+      {1, "ADATA01D", "DELETE", 5, "Unable to Delete Composition record"},
+      {1, "ADATA01E", "DELETE", 6, "Unable to Delete Production Group History record"},
+      {1, "ADREP01A", "DELETE", 55, "Unable to Delete Calving record"},
+      {1, "ADGRW01A", "DELETE", 27, "Unable to Delete Mass record"},
+      {2, "ADREP03A", "UPDATE", 61, "Unable to Clear Sire Recommendation Reference"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    count(c.table, "ANIMNUMB", "0");  // the table exists
+    clearWriteFaults(root / "data");
+    failWrites(root / "data", c.table, c.what);
+    halts.clear();
+    recorder->clear();
+    EXPECT_THROW(deleteAnimalWithDependants(*ctx, c.animal), kvr::common::ProgramHalted);
+    ASSERT_EQ(halts.size(), 1u);
+    EXPECT_EQ(halts[0].procedure, kDeleteProcedure);
+    EXPECT_EQ(halts[0].number, c.number);
+    const auto messages = shown();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const auto& m) {
+      return m.text.find(c.message) != std::string::npos;
+    })) << c.message;
+  }
+  clearWriteFaults(root / "data");
   EXPECT_EQ(cowRows(), 7);
 }
 

@@ -39,6 +39,24 @@ class MasterTest : public kvr::common::testing::CommonTest {
     row("HDATA06A", {{"GROUPNUMB", "5"}, {"GROUPCODE", "G5"}, {"AGEUNIT", "N"}});
     row("HDATA07A", {{"GROUPNUMB", "6"}, {"GROUPCODE", "F6"}, {"AGEUNIT", "N"}});
   }
+  // A calving of the cow (her own calf unless `dam` names another genetic
+  // dam) in lactation `lact` on `date`.
+  void calving(const char* bnot, const char* cow, const char* lact, const std::string& date, const char* sire = "0",
+               const char* dam = nullptr) {
+    row("ADREP01A", {{"BNOTNUMB", bnot},
+                     {"ANIMNUMB", cow},
+                     {"GDAMNUMB", dam ? dam : cow},
+                     {"SIRENUMB", sire},
+                     {"LACTNUMB", lact},
+                     {"CALFDATE", date},
+                     {"STRUCTIDNO", "F"},
+                     {"PROGTRPTYPE", "0"},
+                     {"DAMTRPTYPE", "0"},
+                     {"BNOTTYPE", "N"},
+                     {"BNOTFLAG", "U"}});
+  }
+  // A date as a row's field text.
+  static std::string on(int y, int m, int d) { return std::to_string(day(y, m, d)); }
   // The rows of the table whose field holds the value.
   int count(const char* label, const char* field, const std::string& value) {
     kvr::FileManager& fm = ctx->file(label);
