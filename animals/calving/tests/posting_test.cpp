@@ -14,6 +14,7 @@
 #include "kvr01.h"
 #include "tables/ADATA01A.h"
 #include "tables/ADATA01B.h"
+#include "tables/ADPRD02A.h"
 
 namespace kvr::animals::calving::testing {
 namespace {
@@ -188,6 +189,45 @@ TEST_F(CalvingPostingTest, AFirstCalvingPurgesNothingAndActivatesTheQuarters) {
   EXPECT_EQ(c.PROGNUMB, 0u);
   EXPECT_EQ(count("ADATA01A", "IDENNUMB", "H1"), 0);
   EXPECT_EQ(count("ADPRD03A", "ANIMNUMB", "10"), 3);
+}
+
+TEST_F(CalvingPostingTest, AnAbortionOfALactatingDamEndsHerLactationTheDayBefore) {
+  {
+    auto& a = ctx->access<kvr::db::ADATA01A>();
+    a.open();
+    a.clearBuffer();
+    a.rec.ANIMNUMB = 10;
+    ASSERT_EQ(a.tryFetch(kvr::db::ADATA01A::ANIMNUMBK), kvr::Level::Benign);
+    a.rec.LACTSTATUS = 1;
+    ASSERT_EQ(a.tryUpdate(), kvr::Level::Benign);
+    a.close();
+  }
+  auto c = newCalving();
+  c.REQREGSTS = 103;
+  auto p = posting();
+  p.reqCode = "003";
+  p.abortion = true;
+  ASSERT_TRUE(post(*ctx, c, p));
+  const std::initializer_list<std::pair<const char*, std::string>> previous = {
+      {"ANIMNUMB", "10"}, {"CALFDATE", std::to_string(day(2023, 3, 1))}};
+  EXPECT_EQ(field("ADPRD02A", kvr::db::ADPRD02A::ANIMNUMBCALFDATEK, previous, "CMPPRED"), "1");
+  EXPECT_EQ(field("ADPRD02A", kvr::db::ADPRD02A::ANIMNUMBCALFDATEK, previous, "DRYDATE"),
+            std::to_string(day(2024, 3, 31)));
+  EXPECT_EQ(field("ADPRD02A", kvr::db::ADPRD02A::ANIMNUMBCALFDATEK, previous, "TERMCODE"), "54");
+  EXPECT_EQ(count("ADPRD02A", "ANIMNUMB", "10"), 2);
+  EXPECT_EQ(count("ADATA01A", "IDENNUMB", "C1"), 0);
+}
+
+TEST_F(CalvingPostingTest, TheDamsSireRecommendationsUpToTheCalfDateGoWhenTheParametersSaySo) {
+  for (const auto& [type, date] :
+       {std::pair{"N", day(2024, 1, 1)}, std::pair{"N", day(2024, 5, 1)}, std::pair{"F", day(2024, 1, 1)}})
+    row("ADREP03A", {{"ANIMNUMB", "10"}, {"RECOTYPE", type}, {"RECODATE", std::to_string(date)}});
+  auto c = newCalving();
+  auto p = posting();
+  p.clearNormalRecommendations = true;
+  ASSERT_TRUE(post(*ctx, c, p));
+  EXPECT_EQ(count("ADREP03A", "RECOTYPE", "N"), 1);
+  EXPECT_EQ(count("ADREP03A", "RECOTYPE", "F"), 1);
 }
 
 TEST_F(CalvingPostingTest, AMultipleBirthGivesEachCalfItsCalvingAndItsAnimal) {
