@@ -61,6 +61,16 @@ std::string percentText(const kvr::Dec& d) {
 
 }  // namespace
 
+std::string separatorOf(std::string_view code, const std::string& previous) {
+  const std::string digit = kvr::rtrim(std::string(code));
+  if (digit == "1") return " ";
+  if (digit == "2") return "-";
+  if (digit == "3") return "+";
+  if (digit == "4") return "/";
+  if (digit == "5") return {};
+  return previous;
+}
+
 IdentityLayout identityLayout(const kvr::db::HDATA01B::Record& hb, const std::string& previous) {
   IdentityLayout l;
   l.hdmPart = hb.IDNOHDM;
@@ -71,19 +81,7 @@ IdentityLayout identityLayout(const kvr::db::HDATA01B::Record& hb, const std::st
   l.yearLength = hb.LGTHYEAR;
   l.seqLength = hb.LGTHSEQNO;
   l.herdSeqLength = hb.LGTHSEQNOH;
-  const std::string digit = kvr::rtrim(hb.IDNOSEPER.view());
-  if (digit == "1")
-    l.separator = " ";
-  else if (digit == "2")
-    l.separator = "-";
-  else if (digit == "3")
-    l.separator = "+";
-  else if (digit == "4")
-    l.separator = "/";
-  else if (digit == "5")
-    l.separator.clear();
-  else
-    l.separator = previous;
+  l.separator = separatorOf(hb.IDNOSEPER.view(), previous);
   return l;
 }
 

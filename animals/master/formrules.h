@@ -33,6 +33,10 @@ struct IdentityLayout {
 };
 using IdentityParts = std::array<std::string, 3>;
 
+// The separator of a separator code: "1" a space, "2" '-', "3" '+', "4" '/',
+// "5" none; any other code keeps `previous`.
+std::string separatorOf(std::string_view code, const std::string& previous);
+
 // The layout of a herd/breed record; `previous` gives the separator kept
 // when the record's separator digit is none of 1 to 5.
 IdentityLayout identityLayout(const kvr::db::HDATA01B::Record& herdBreed, const std::string& previous = {});

@@ -34,28 +34,6 @@ bool maleCode(const std::string& c) {
   return c == "002" || c == "004";
 }
 
-// Sets the herd's counter of `year` to `number` when that is higher (adds the
-// counter when there is none).
-void raiseCounter(kvr::Context& ctx, std::uint16_t herd, std::uint16_t year, std::uint32_t number,
-                  std::uint16_t addError, std::uint16_t updateError) {
-  auto& seq = ctx.access<kvr::db::HDATA01E>();
-  seq.clearBuffer();
-  seq.rec.HRDNUMB = herd;
-  seq.rec.YEAR = year;
-  if (seq.tryFetch(kvr::db::HDATA01E::HRDNUMBYEARK) != kvr::Level::Benign) {
-    seq.clearBuffer();
-    seq.rec.HRDNUMB = herd;
-    seq.rec.YEAR = year;
-    seq.rec.SEQNUMB = number;
-    if (seq.tryInsert() != kvr::Level::Benign)
-      fatalTableError(ctx, kFormProcedure, addError, seq, "Unable to Add Herd Sequence Number record");
-  } else if (number > seq.rec.SEQNUMB) {
-    seq.rec.SEQNUMB = number;
-    if (seq.tryUpdate() != kvr::Level::Benign)
-      fatalTableError(ctx, kFormProcedure, updateError, seq, "Unable to Update Herd Sequence Number record");
-  }
-}
-
 void writeComposition(kvr::Context& ctx, std::uint32_t animal, const std::vector<BreedShare>& rows,
                       std::uint16_t error) {
   auto& comp = ctx.access<kvr::db::ADATA01D>();
@@ -152,26 +130,37 @@ void addGroupHistory(kvr::Context& ctx, const kvr::db::ADATA01A::Record& a, std:
   if (h.tryInsert() != kvr::Level::Benign) fatalTableError(ctx, kFormProcedure, error, h, message);
 }
 
-// The tables a save writes, opened for its length.
-class OpenTables {
- public:
-  OpenTables(kvr::Context& ctx, std::initializer_list<const kvr::TableDef*> defs) {
-    for (const kvr::TableDef* d : defs) {
-      kvr::FileManager& fm = ctx.file(*d);
-      if (fm.open() == kvr::Level::Benign) opened_.push_back(&fm);
-    }
-  }
-  ~OpenTables() {
-    for (kvr::FileManager* fm : opened_) fm->close();
-  }
-  OpenTables(const OpenTables&) = delete;
-  OpenTables& operator=(const OpenTables&) = delete;
-
- private:
-  std::vector<kvr::FileManager*> opened_;
-};
-
 }  // namespace
+
+void raiseSequenceCounter(kvr::Context& ctx, std::string_view procedure, std::uint16_t herd, std::uint16_t year,
+                          std::uint32_t number, std::uint16_t addError, std::uint16_t updateError) {
+  auto& seq = ctx.access<kvr::db::HDATA01E>();
+  seq.clearBuffer();
+  seq.rec.HRDNUMB = herd;
+  seq.rec.YEAR = year;
+  if (seq.tryFetch(kvr::db::HDATA01E::HRDNUMBYEARK) != kvr::Level::Benign) {
+    seq.clearBuffer();
+    seq.rec.HRDNUMB = herd;
+    seq.rec.YEAR = year;
+    seq.rec.SEQNUMB = number;
+    if (seq.tryInsert() != kvr::Level::Benign)
+      fatalTableError(ctx, procedure, addError, seq, "Unable to Add Herd Sequence Number record");
+  } else if (number > seq.rec.SEQNUMB) {
+    seq.rec.SEQNUMB = number;
+    if (seq.tryUpdate() != kvr::Level::Benign)
+      fatalTableError(ctx, procedure, updateError, seq, "Unable to Update Herd Sequence Number record");
+  }
+}
+
+OpenTables::OpenTables(kvr::Context& ctx, std::initializer_list<const kvr::TableDef*> defs) {
+  for (const kvr::TableDef* d : defs) {
+    kvr::FileManager& fm = ctx.file(*d);
+    if (fm.open() == kvr::Level::Benign) opened_.push_back(&fm);
+  }
+}
+OpenTables::~OpenTables() {
+  for (kvr::FileManager* fm : opened_) fm->close();
+}
 
 OnEntry OnEntry::of(const kvr::db::ADATA01A::Record& a, const std::string& genderCode, const std::string& regStatusCode,
                     std::uint32_t sire, std::uint32_t dam) {
@@ -212,7 +201,7 @@ std::uint32_t takeAnimalNumber(kvr::Context& ctx, std::uint16_t herd) {
       if (seq.rec().YEAR == kAnimalNumberCounterYear) highest = std::max(highest, seq.rec().SEQNUMB);
   }
   const std::uint32_t number = highest + 1;
-  raiseCounter(ctx, herd, kAnimalNumberCounterYear, number, 21, 21);
+  raiseSequenceCounter(ctx, kFormProcedure, herd, kAnimalNumberCounterYear, number, 21, 21);
   return number;
 }
 
@@ -238,9 +227,9 @@ bool saveAnimal(kvr::Context& ctx, const AnimalSave& s) {
     const bool structured = kvr::rtrim(a.STRUCTIDNO.view()) == "S";
     if (structured && s.sequence.number != 0) {
       if (s.layout.seqPart != 0)
-        raiseCounter(ctx, a.HRDNUMB, s.sequence.year, s.sequence.number, 23, 22);
+        raiseSequenceCounter(ctx, kFormProcedure, a.HRDNUMB, s.sequence.year, s.sequence.number, 23, 22);
       else if (s.layout.herdSeqPart != 0)
-        raiseCounter(ctx, a.HRDNUMB, s.sequence.year, s.sequence.number, 25, 24);
+        raiseSequenceCounter(ctx, kFormProcedure, a.HRDNUMB, s.sequence.year, s.sequence.number, 25, 24);
     }
     if (master.tryInsert() != kvr::Level::Benign)
       fatalTableError(ctx, kFormProcedure, 21, master, "Unable to Add Master Animal Record");

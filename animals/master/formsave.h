@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "animals/master/formrules.h"
 #include "table/table.h"
@@ -48,6 +51,24 @@ bool saveAnimal(kvr::Context& ctx, const AnimalSave& save);
 // a deleted animal's number is never given again. Must run inside the
 // transaction that adds the animal; records the number it gives.
 std::uint32_t takeAnimalNumber(kvr::Context& ctx, std::uint16_t herd);
+
+// Sets the herd's sequence counter of `year` to `number` when that is higher
+// (adds the counter when there is none); a failing write halts with
+// `procedure` and the given numbers.
+void raiseSequenceCounter(kvr::Context& ctx, std::string_view procedure, std::uint16_t herd, std::uint16_t year,
+                          std::uint32_t number, std::uint16_t addError, std::uint16_t updateError);
+
+// The tables a save writes, opened for its length.
+class OpenTables {
+ public:
+  OpenTables(kvr::Context& ctx, std::initializer_list<const kvr::TableDef*> defs);
+  ~OpenTables();
+  OpenTables(const OpenTables&) = delete;
+  OpenTables& operator=(const OpenTables&) = delete;
+
+ private:
+  std::vector<kvr::FileManager*> opened_;
+};
 
 // Year under which a herd's sequence counters keep the highest animal number
 // given in the data set.

@@ -168,6 +168,7 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
          "BrwMasterRecords", "ViewMasterRecords", "ViewBreedComposition", "ViewAnimalPedigree", "BrwProgenyRecords",
          "UpdMasterRecords",
          // animals/calving
+         "ReqCalfDateOption", "BrwCalvingStats", "ViewCalvingStatistics",
          // animals/reproduction
          // animals/production
          // animals/veterinary
