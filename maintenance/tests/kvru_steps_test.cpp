@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/tests/fixture.h"
+#include "common/utilities.h"
 #include "core/inifile.h"
 #include "maintenance/tests/kvru_rows.h"
 #include "maintenance/utility/run.h"
@@ -278,6 +279,30 @@ TEST_F(TattooNumbers, TheSecondOfTwoSameIdentitiesIsWarnedAboutAndLeftEmpty) {
   kvr::utility::UpdateInternalTattooNumbers(*run);
   EXPECT_EQ(warnings().size(), 2u);
   EXPECT_EQ(identity(21), "//");
+}
+
+// More animals than one portion: the steps commit every 256 and go on in
+// the next transaction.
+TEST_F(TattooNumbers, AHerdLargerThanOnePortionIsDoneInFull) {
+  systemCode(5, "GNDC", "000", "001", "Female");
+  for (std::uint32_t n = 1; n <= 300; ++n) {
+    const std::string number = std::to_string(n);
+    animal(n, [&](ADATA01A::Record& r) {
+      r.BRDCODE = "HOL";
+      r.TATNUMB = "AB99" + number;
+      r.BRTDATE = day(1999, 6, 1);
+      r.IDNMETHOD = 1;
+      r.GENDER = 5;
+      r.NUMBPROG = 1;
+    });
+  }
+  kvr::utility::UpdateInternalTattooNumbers(*run);
+  kvr::utility::CountProgenyPerAnimal(*run);
+  for (std::uint32_t n : {1u, 256u, 257u, 300u}) {
+    EXPECT_EQ(identity(n), "AB/99/" + kvr::common::LEFTPADSTRING(std::to_string(n), "0", 4)) << n;
+    EXPECT_EQ(animalRecord(n).NUMBPROG, 0) << n;
+  }
+  EXPECT_TRUE(halts.empty());
 }
 
 // ------------------------------------------------------------------ progeny
