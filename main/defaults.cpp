@@ -134,11 +134,14 @@ void readFirst(Context& ctx, int number, const char* message) {
 
 }  // namespace
 
+void addDefaultSystemParameters(Context& ctx, const std::string& programFolder, std::uint16_t number,
+                                const char* message) {
+  readOrAdd<GDATA03A>(ctx, number, message, [&] { fillSystemParameters(ctx, programFolder); });
+}
+
 void addDefaultRecords(Context& ctx, const std::string& programFolder, const std::string& dataFolder,
                        bool dataFolderOnly) {
-  if (!dataFolderOnly)
-    readOrAdd<GDATA03A>(ctx, 11, "Unable to Add System Parameter Record",
-                        [&] { fillSystemParameters(ctx, programFolder); });
+  if (!dataFolderOnly) addDefaultSystemParameters(ctx, programFolder, 11, "Unable to Add System Parameter Record");
   bool tooLong = false;
   readOrAdd<SDATA02A>(ctx, 12, "Unable to Add Folder Path Record", [&] { tooLong = fillFolderPaths(ctx, dataFolder); });
   if (tooLong)

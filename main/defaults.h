@@ -3,6 +3,7 @@
 // buffers, from which the serial-port settings of the run are taken.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "table/table.h"
@@ -16,6 +17,13 @@ namespace kvr::app {
 // Failures go to the error handler (procedure "Main", halt).
 void addDefaultRecords(Context& ctx, const std::string& programFolder, const std::string& dataFolder,
                        bool dataFolderOnly = false);
+
+// Adds the system parameters (GDATA03A) with their defaults when the table
+// holds no record; the record is then in the buffer. A failure goes to the
+// error handler with `number` and `message` (procedure "Main", halt). The
+// utility program fills the parameters of an older data set with it.
+void addDefaultSystemParameters(Context& ctx, const std::string& programFolder, std::uint16_t number,
+                                const char* message);
 
 // Reads the first record of each of the four tables into its buffer (they
 // stay loaded for the life of the frame).

@@ -90,7 +90,7 @@ class CompanionProgramsTest : public MainTest {};
 TEST_F(CompanionProgramsTest, EachStartsAndRefusesTheWorkWithAMessageAndAFailingStatus) {
   firstStart();
   for (const Sent& s : everyCommandLine()) {
-    if (s.program == "kvr99") continue;  // kvr99 takes the work: its own tests
+    if (s.program == "kvr99" || s.program == "kvru") continue;  // they take the work: their own tests
     SCOPED_TRACE(s.program + " " + joined(s.args));
     QProcess p;
     QStringList args;
