@@ -1,0 +1,83 @@
+// Storing a reproduction cycle as one user action: the cycle record and
+// everything the action changes with it commit together or not at all.
+//
+// The questions of a posting (the barren status, each re-check flag) are
+// asked before the transaction opens and travel in with the entry; the new
+// cycle number is taken inside the transaction; the re-order warning shows
+// after the commit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "animals/reproduction/postings.h"
+#include "table/table.h"
+#include "tables/ADATA01A.h"
+#include "tables/ADREP02A.h"
+#include "tables/HDATA01B.h"
+
+namespace kvr::animals::repro {
+
+inline constexpr std::string_view kNewMating = "NewMatingRecords";
+inline constexpr std::string_view kHeatForm = "UpdOestrusRecord";
+
+// Memo indexes of ADREP02A.
+enum : int { kHeatRemarks = 0, kMatingRemarks = 1, kPdRemarks = 2 };
+
+// "Must the Barren Status of the Animal be Cleared": true on Yes.
+bool askClearBarren();
+// The cycles of the animal's lactation whose re-check flag is set on a
+// diagnosis, newest diagnosis first, each asked; the ones answered Yes.
+std::vector<std::uint32_t> askClearRechecks(Context& ctx, std::uint32_t animal, std::uint16_t lactation);
+
+struct NewMating {
+  db::ADREP02A::Record cycle{};  // the entries; the number is given when stored
+  std::string remarks;
+  std::string impregnation;  // the three-digit code
+  std::uint32_t stockDetail = 0;
+  GrowthAtEvent growth;
+  std::uint16_t generatedHeatCode = 0;  // the internal number of "999"
+  std::uint16_t limitedSemenCode = 0;   // of "SEMC" "002"
+  // Answers given before the posting.
+  bool clearBarren = false;
+  std::vector<std::uint32_t> clearRechecks;
+};
+
+// Adds the mating's cycle record with the animal's pregnancy cleared, the
+// barren status cleared when so answered, the straws taken from stock, the
+// growth records of the mating date and the re-check flags cleared that were
+// answered so; then warns when the sire's stock fell below its re-order
+// level. The new cycle number; 0 when nothing was stored (a lock not granted,
+// told). A failing table is told, rolls everything back and ends the
+// operation (ProgramHalted).
+std::uint32_t storeNewMating(Context& ctx, NewMating& mating, const db::HDATA01B::Record& params);
+
+struct NewHeat {
+  db::ADREP02A::Record cycle{};
+  std::string remarks;
+  std::string heatCode;  // the three-digit observation code
+  std::vector<std::uint32_t> clearRechecks;
+};
+
+// Adds the heat's cycle record; a pregnant animal whose heat is not coded
+// "003" loses its pregnancy status, projected dry date and expected calving
+// date; the re-check flags answered so are cleared. As storeNewMating.
+std::uint32_t storeNewHeat(Context& ctx, NewHeat& heat);
+
+// The heat form's remarks annotation of the nominated sire.
+inline constexpr std::string_view kNominatedMarker = "\"/ Nominated Service Sire:";
+struct Annotated {
+  std::string remarks;
+  bool tooLong = false;  // the annotation did not fit (told)
+};
+// The remarks with the annotation naming the sire (identity and name
+// clipped), replacing an older one; left as they are when they mention the
+// identity already; without a sire (empty identity), the annotation removed.
+// When the new text would pass 1024 characters the remarks keep no
+// annotation and the operator is told both lengths.
+Annotated annotateNominatedSire(std::string_view remarks, std::string_view identity, std::string_view name);
+
+}  // namespace kvr::animals::repro
