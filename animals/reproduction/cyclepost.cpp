@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "animals/reproduction/checks.h"
+#include "animals/reproduction/derivations.h"
 #include "animals/veterinary/healthrecords.h"
 #include "common/errorhandler.h"
 #include "common/tableuse.h"
@@ -11,6 +12,8 @@
 #include "core/errors.h"
 #include "core/text.h"
 #include "table/range.h"
+#include "tables/ADATA01E.h"
+#include "tables/ADATA01F.h"
 #include "tables/ADCALF99.h"
 #include "tables/ADCSS01A.h"
 #include "tables/ADCSS01B.h"
@@ -22,6 +25,8 @@
 #include "tables/ADOEST99.h"
 #include "tables/ADWGHT99.h"
 #include "tables/GDSCDE99.h"
+#include "tables/HDATA06A.h"
+#include "tables/HDATA07A.h"
 #include "tables/HDHBRB99.h"
 
 namespace kvr::animals::repro {
@@ -29,6 +34,7 @@ namespace kvr::animals::repro {
 namespace {
 
 constexpr std::string_view kMatingTables = "ADREP02A,ADATA01A,ADCSS01A,ADCSS01B,ADOEST99,ADGRW01A,ADGRW02A,ADGRW03A";
+constexpr std::string_view kDiagnosisTables = "ADREP02A,ADATA01A,ADATA01E,ADATA01F,ADCSS01A,ADCSS01B";
 constexpr std::string_view kHeatTables = "ADREP02A,ADATA01A,ADOEST99";
 
 bool yes(std::string_view text) {
@@ -142,6 +148,43 @@ std::uint32_t storeNewMating(Context& ctx, NewMating& m, const db::HDATA01B::Rec
     tx.commit(62);
   }
   if (stockLeft) warnBelowReorder(*stockLeft, reorderLevel(ctx, m.cycle.SIRENUMB, params, m.limitedSemenCode));
+  return number;
+}
+
+std::uint32_t storeNewDiagnosis(Context& ctx, NewDiagnosis& d, const db::HDATA01B::Record& params) {
+  reachTables(ctx, {&db::ADREP02A::def(), &db::ADATA01A::def(), &db::ADATA01E::def(), &db::ADATA01F::def(),
+                    &db::ADCSS01A::def(), &db::ADCSS01B::def(), &db::ADCSS02A::def(), &db::HDATA06A::def(),
+                    &db::HDATA07A::def()});
+  std::optional<Dec> stockLeft;
+  std::uint32_t number = 0;
+  {
+    common::WriteTransaction tx(ctx, kNewDiagnosis, kDiagnosisTables);
+    if (!tx.begin(66, "The pregnancy diagnosis was not stored.")) return 0;
+    auto& c = d.cycle;
+    c.OESUSERNAME = c.MATUSERNAME = c.PDUSERNAME = vet::currentLogin();
+    c.OESUSERDATE = c.MATUSERDATE = c.PDUSERDATE = today();
+    c.OESUSERTIME = c.MATUSERTIME = c.PDUSERTIME = clockNow();
+    number = addCycle(ctx, c, kPdRemarks, d.remarks);
+    if (number == 0) {
+      tx.rollback();
+      return 0;
+    }
+    auto& animals = masterInTransaction(ctx, kNewDiagnosis, c.ANIMNUMB);
+    db::ADATA01A::Record& a = animals.rec;
+    a.PREGSTATUS = 1;
+    if (a.FERTSTATUS == 0 && d.clearBarren) animals.setMemo(0, clearBarrenStatus(a, animals.memo(0)));
+    a.EXPCALFDATE = expectedCalving(c.MATDATE, params);
+    a.PROJDRYDATE = projectedDryOff(a.EXPCALFDATE, a, params);
+    changeGroups(ctx, kNewDiagnosis, a, GroupChange{c.PGNUMB, c.FGNUMB, c.PGDATE, c.FGDATE});
+    if (animals.tryUpdate() != Level::Benign)
+      common::fatalTableError(ctx, kNewDiagnosis, 67, animals, "Unable to Update Master Animal record");
+    animals.close();
+    if (d.impregnation == "003" || d.impregnation == "006") countConception(ctx, kNewDiagnosis, c.SIRENUMB, 1);
+    if (d.stockDetail != 0)
+      stockLeft = postSemenStock(ctx, kNewDiagnosis, d.stockDetail, c.SIRENUMB, c.NOSTRAWS.value(), false);
+    tx.commit(66);
+  }
+  if (stockLeft) warnBelowReorder(*stockLeft, reorderLevel(ctx, d.cycle.SIRENUMB, params, d.limitedSemenCode));
   return number;
 }
 

@@ -67,6 +67,24 @@ struct NewHeat {
 // date; the re-check flags answered so are cleared. As storeNewMating.
 std::uint32_t storeNewHeat(Context& ctx, NewHeat& heat);
 
+inline constexpr std::string_view kNewDiagnosis = "NewPregnancyRecords";
+
+struct NewDiagnosis {
+  db::ADREP02A::Record cycle{};  // the diagnosis, its worked-back mating and heat, the groups
+  std::string remarks;
+  std::string impregnation;  // the three-digit code
+  std::uint32_t stockDetail = 0;
+  std::uint16_t limitedSemenCode = 0;
+  bool clearBarren = false;  // answered before the posting
+};
+
+// Adds the cycle of a positive diagnosis with the animal marked pregnant, its
+// expected calving and projected dry-off date, its barren status cleared when
+// so answered, its group changes with their history, the sire's positive
+// conceptions by insemination counted and the straws taken from stock; then
+// warns when the stock fell below its re-order level. As storeNewMating.
+std::uint32_t storeNewDiagnosis(Context& ctx, NewDiagnosis& diagnosis, const db::HDATA01B::Record& params);
+
 // The heat form's remarks annotation of the nominated sire.
 inline constexpr std::string_view kNominatedMarker = "\"/ Nominated Service Sire:";
 struct Annotated {

@@ -1,5 +1,6 @@
 #include "animals/reproduction/postings.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "animals/veterinary/healthrecords.h"
@@ -84,17 +85,31 @@ std::optional<Dec> postSemenStock(Context& ctx, std::string_view procedure, std:
   return stock;
 }
 
-void countEmbryoTransfer(Context& ctx, std::string_view procedure, std::uint32_t sire, int count) {
+namespace {
+
+// Adds `count` to a counter of the sire's stock header, when he has one.
+template <class Member>
+void countOnHeader(Context& ctx, std::string_view procedure, std::uint32_t sire, int count, Member member) {
   auto& headers = ctx.access<db::ADCSS01A>();
   headers.open();
   headers.rec.ANIMNUMB = sire;
   if (headers.tryFetch(db::ADCSS01A::ANIMNUMBK) == Level::Benign) {
-    const int transfers = std::max(0, int(headers.rec.EMBRYOTRP) + count);
-    headers.rec.EMBRYOTRP = static_cast<std::uint16_t>(transfers);
+    auto& counter = headers.rec.*member;
+    counter = static_cast<std::uint16_t>(std::max(0, int(counter) + count));
     if (headers.tryUpdate() != Level::Benign)
       common::fatalTableError(ctx, procedure, 44, headers, "Unable to Update Semen Stock record");
   }
   headers.close();
+}
+
+}  // namespace
+
+void countEmbryoTransfer(Context& ctx, std::string_view procedure, std::uint32_t sire, int count) {
+  countOnHeader(ctx, procedure, sire, count, &db::ADCSS01A::Record::EMBRYOTRP);
+}
+
+void countConception(Context& ctx, std::string_view procedure, std::uint32_t sire, int count) {
+  countOnHeader(ctx, procedure, sire, count, &db::ADCSS01A::Record::POSCONAI);
 }
 
 int reorderLevel(Context& ctx, std::uint32_t sire, const db::HDATA01B::Record& params, std::uint16_t limitedCode) {

@@ -43,6 +43,10 @@ std::optional<Dec> postSemenStock(Context& ctx, std::string_view procedure, std:
 // stock header, when he has one.
 void countEmbryoTransfer(Context& ctx, std::string_view procedure, std::uint32_t sire, int count);
 
+// Adds `count` (negative: takes away) to the positive conceptions by
+// insemination of the sire's stock header, when he has one.
+void countConception(Context& ctx, std::string_view procedure, std::uint32_t sire, int count);
+
 // The re-order level of the sire: the limited-availability level when one of
 // his semen agents marks his semen with `limitedCode`, else the usual one.
 int reorderLevel(Context& ctx, std::uint32_t sire, const db::HDATA01B::Record& params, std::uint16_t limitedCode);

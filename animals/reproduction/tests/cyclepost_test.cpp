@@ -9,10 +9,13 @@
 #include "common/errorhandler.h"
 #include "reprofixture.h"
 #include "table/environment.h"
+#include "tables/ADATA01E.h"
+#include "tables/ADATA01F.h"
 #include "tables/ADGRW01A.h"
 #include "tables/ADGRW02A.h"
 #include "tables/ADGRW03A.h"
 #include "tables/ADREP02A.h"
+#include "tables/HDATA06A.h"
 
 namespace kvr::animals::repro::testing {
 namespace {
@@ -261,6 +264,90 @@ TEST_F(Cycles, AFailedHeatLeavesThePregnancy) {
   EXPECT_THROW(storeNewHeat(*ctx, h), common::ProgramHalted);
   EXPECT_EQ(count<db::ADREP02A>(), 1);
   EXPECT_EQ(master().PREGSTATUS, 1);
+}
+
+class Diagnoses : public Cycles {
+ protected:
+  void SetUp() override {
+    Cycles::SetUp();
+    put<db::HDATA06A>([](auto& r) {
+      r.GROUPNUMB = 5;
+      r.GROUPCODE = "PREG";
+      r.AGEUNIT = "N";
+    });
+    params.AVGGESTATION = 283;
+    params.MINREST = 60;
+  }
+  NewDiagnosis diagnosis() {
+    NewDiagnosis n;
+    n.cycle.ANIMNUMB = 1;
+    n.cycle.LACTNUMB = 2;
+    n.cycle.PDDATE = day(2024, 5, 20);
+    n.cycle.PDRESULT = 1;
+    n.cycle.DAYSCIC = 35;
+    n.cycle.MATDATE = day(2024, 4, 15);
+    n.cycle.MATTIME = timeFromHms(6, 0);
+    n.cycle.OESDATE = day(2024, 4, 14);
+    n.cycle.OESTIME = timeFromHms(18, 0);
+    n.cycle.OESCODE = kGenerated;
+    n.cycle.SIRENUMB = 3;
+    n.cycle.NOSTRAWS.set(dec("2"));
+    n.cycle.PGNUMB = 5;
+    n.cycle.PGDATE = day(2024, 5, 20);
+    n.impregnation = "003";
+    n.stockDetail = 1;
+    n.clearBarren = true;
+    return n;
+  }
+  db::HDATA01B::Record params{};
+};
+
+TEST_F(Diagnoses, ANewDiagnosisPostsEveryTable) {
+  NewDiagnosis n = diagnosis();
+  const auto number = storeNewDiagnosis(*ctx, n, params);
+  EXPECT_EQ(number, 8u);
+  EXPECT_EQ(cycle(number).PDDATE, day(2024, 5, 20));
+  const auto a = master();
+  EXPECT_EQ(a.PREGSTATUS, 1);
+  EXPECT_EQ(a.FERTSTATUS, 1);
+  EXPECT_EQ(a.EXPCALFDATE, day(2024, 4, 15) + 283);  // from the mating
+  EXPECT_EQ(a.PROJDRYDATE, day(2024, 4, 15) + 283 - 60);
+  EXPECT_EQ(a.PRODNUMB, 5u);
+  EXPECT_EQ(a.PGDATE, day(2024, 5, 20));
+  EXPECT_EQ(count<db::ADATA01E>(), 1);
+  EXPECT_EQ(count<db::ADATA01F>(), 0);
+  db::ADCSS01A::Record h{};
+  read<db::ADCSS01A>(
+      db::ADCSS01A::ANIMNUMBK, [](auto& b) { b.ANIMNUMB = 3; }, h);
+  EXPECT_EQ(h.POSCONAI, 1);
+  EXPECT_EQ(h.SEMSTOCK.value(), dec("8"));
+  EXPECT_EQ(h.SEMUSED.value(), dec("2"));
+  EXPECT_EQ(stock(false), dec("8"));
+  EXPECT_TRUE(halts.empty());
+}
+
+TEST_F(Diagnoses, AFailureAtAnyPostingStepLeavesEveryTableAsItWas) {
+  const Snapshot before = snapshot();
+  const std::pair<const char*, const char*> steps[] = {
+      {"ADREP02A", "INSERT"}, {"ADATA01A", "UPDATE"}, {"ADATA01E", "INSERT"},
+      {"ADCSS01A", "UPDATE"}, {"ADCSS01B", "UPDATE"},
+  };
+  for (auto [table, what] : steps) {
+    SCOPED_TRACE(std::string(table) + " " + what);
+    sql(std::string("CREATE TRIGGER injected BEFORE ") + what + " ON \"" + table +
+        "\" BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
+    NewDiagnosis n = diagnosis();
+    std::uint32_t number = 1;
+    try {
+      number = storeNewDiagnosis(*ctx, n, params);
+    } catch (const common::ProgramHalted&) {
+      number = 0;
+    }
+    EXPECT_EQ(number, 0u);
+    sql("DROP TRIGGER injected;");
+    EXPECT_TRUE(snapshot() == before);
+    EXPECT_EQ(count<db::ADATA01E>(), 0);
+  }
 }
 
 TEST(NominatedSire, TheRemarksAnnotation) {
