@@ -6,6 +6,7 @@
 #include "animals/reproduction/derivations.h"
 #include "animals/veterinary/healthrecords.h"
 #include "common/errorhandler.h"
+#include "common/codes.h"
 #include "common/tableuse.h"
 #include "common/transaction.h"
 #include "common/utilities.h"
@@ -186,6 +187,57 @@ std::uint32_t storeNewDiagnosis(Context& ctx, NewDiagnosis& d, const db::HDATA01
   }
   if (stockLeft) warnBelowReorder(*stockLeft, reorderLevel(ctx, d.cycle.SIRENUMB, params, d.limitedSemenCode));
   return number;
+}
+
+bool deleteMating(Context& ctx) {
+  reachTables(ctx, {&db::ADREP02A::def(), &db::ADATA01A::def(), &db::ADCSS01A::def(), &db::GDSCDE99::def(),
+                    &db::ADOEST99::def()});
+  auto& cycles = ctx.access<db::ADREP02A>();
+  cycles.open();
+  common::WriteTransaction tx(ctx, kMatingEdit, "ADREP02A,ADATA01A,ADCSS01A");
+  if (!tx.begin(68, "The mating was not deleted.")) {
+    cycles.close();
+    return false;
+  }
+  auto& c = cycles.rec;
+  const std::string code(rtrim(common::GetExtSystemCodeData(ctx, c.IMPREGNATION).str()));
+  const bool conceived = c.PDDATE != 0 && c.PDRESULT != 0 && (code == "003" || code == "006");
+  const std::uint32_t sire = c.SIRENUMB;
+  c.MATDATE = 0;
+  c.MATTIME = 0;
+  c.IMPREGNATION = c.UTERUSSTATUS = c.MATHOPRNUMB = c.RECOCODE = 0;
+  c.SIRENUMB = c.GDAMNUMB = c.EMBNUMB = 0;
+  c.EMBRYOAGE = 0;
+  c.NOSTRAWS.set(Dec());
+  c.BATNUMB = "";
+  c.MATUSERNAME = "";
+  c.MATUSERDATE = 0;
+  c.MATUSERTIME = 0;
+  c.PDDATE = 0;
+  c.PDRESULT = 0;
+  c.PDHOPRNUMB = c.NOSERVICES = c.DAYSCIC = 0;
+  c.PDUSERNAME = "";
+  c.PDUSERDATE = 0;
+  c.PDUSERTIME = 0;
+  cycles.setMemo(kMatingRemarks, "");
+  cycles.setMemo(kPdRemarks, "");
+  const int rc = cycles.update();  // a record changed since it was read is refused (told)
+  const std::uint32_t animal = c.ANIMNUMB;
+  cycles.close();
+  if (rc != Level::Benign) {
+    tx.rollback();
+    return false;
+  }
+  auto& animals = masterInTransaction(ctx, kMatingEdit, animal);
+  if (animals.rec.PREGSTATUS != 0) {
+    clearPregnancy(animals.rec);
+    if (animals.tryUpdate() != Level::Benign)
+      common::fatalTableError(ctx, kMatingEdit, 69, animals, "Unable to Update Master Animal record");
+  }
+  animals.close();
+  if (conceived) countConception(ctx, kMatingEdit, sire, -1);
+  tx.commit(68);
+  return true;
 }
 
 std::uint32_t storeNewHeat(Context& ctx, NewHeat& h) {

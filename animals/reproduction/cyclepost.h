@@ -85,6 +85,17 @@ struct NewDiagnosis {
 // warns when the stock fell below its re-order level. As storeNewMating.
 std::uint32_t storeNewDiagnosis(Context& ctx, NewDiagnosis& diagnosis, const db::HDATA01B::Record& params);
 
+inline constexpr std::string_view kMatingEdit = "UpdMatingRecords";
+
+// Deletes the mating of the cycle in the buffer of ADREP02A, as it was read
+// before the operator confirmed: its mating and diagnosis parts are cleared
+// (the heat, the later checks, the re-check flag and the groups stay), the
+// animal loses its pregnancy status and expected dates, and a positive
+// diagnosis of an insemination no longer counts as the sire's conception -
+// in one transaction. False when nothing was changed: the cycle was changed
+// by another station since it was read, or the lock was not granted (told).
+bool deleteMating(Context& ctx);
+
 // The heat form's remarks annotation of the nominated sire.
 inline constexpr std::string_view kNominatedMarker = "\"/ Nominated Service Sire:";
 struct Annotated {

@@ -350,6 +350,84 @@ TEST_F(Diagnoses, AFailureAtAnyPostingStepLeavesEveryTableAsItWas) {
   }
 }
 
+class MatingDelete : public Cycles {
+ protected:
+  void SetUp() override {
+    Cycles::SetUp();
+    systemCode(51, "IMPC", "000", "003", "AI");
+    auto& c = ctx->access<db::ADREP02A>();
+    c.open();
+    c.rec.OESNUMB = 7;
+    ASSERT_EQ(c.fetch(db::ADREP02A::OESNUMBK), Level::Benign);
+    c.rec.IMPREGNATION = 51;
+    c.rec.SIRENUMB = 3;
+    c.rec.NOSTRAWS.set(dec("1"));
+    c.rec.PGNUMB = 0;
+    c.setMemo(kMatingRemarks, "Served");
+    ASSERT_EQ(c.update(), Level::Benign);
+    c.close();
+    auto& h = ctx->access<db::ADCSS01A>();
+    h.open();
+    h.rec.ANIMNUMB = 3;
+    ASSERT_EQ(h.fetch(db::ADCSS01A::ANIMNUMBK), Level::Benign);
+    h.rec.POSCONAI = 1;
+    ASSERT_EQ(h.update(), Level::Benign);
+    h.close();
+  }
+  // The form reads the cycle before it asks.
+  void readCycle(std::uint32_t n) {
+    auto& c = ctx->access<db::ADREP02A>();
+    c.open();
+    c.rec.OESNUMB = n;
+    ASSERT_EQ(c.fetch(db::ADREP02A::OESNUMBK), Level::Benign);
+    c.close();
+  }
+  std::uint16_t conceptions() {
+    db::ADCSS01A::Record h{};
+    read<db::ADCSS01A>(
+        db::ADCSS01A::ANIMNUMBK, [](auto& b) { b.ANIMNUMB = 3; }, h);
+    return h.POSCONAI;
+  }
+};
+
+TEST_F(MatingDelete, ClearsTheMatingAndDiagnosisWithThePregnancyAndTheConception) {
+  readCycle(7);
+  EXPECT_TRUE(deleteMating(*ctx));
+  const auto c = cycle(7);
+  EXPECT_EQ(c.OESDATE, day(2024, 3, 1));  // the heat stays
+  EXPECT_EQ(c.MATDATE, 0);
+  EXPECT_EQ(c.SIRENUMB, 0u);
+  EXPECT_EQ(c.PDDATE, 0);
+  EXPECT_EQ(c.PDRESULT, 0);
+  EXPECT_EQ(c.NOSTRAWS.value(), Dec());
+  EXPECT_EQ(c.RECHECK, 1);  // the later checks stay
+  EXPECT_EQ(master().PREGSTATUS, 0);
+  EXPECT_EQ(master().EXPCALFDATE, 0);
+  EXPECT_EQ(conceptions(), 0);
+  EXPECT_EQ(stock(true), dec("10"));  // stock is not given back
+  EXPECT_TRUE(halts.empty());
+}
+
+TEST_F(MatingDelete, ACycleChangedByAnotherStationIsRefused) {
+  readCycle(7);
+  {
+    auto other = db::newContext("SecondStation");
+    auto& c = other->access<db::ADREP02A>();
+    c.open();
+    c.rec.OESNUMB = 7;
+    ASSERT_EQ(c.fetch(db::ADREP02A::OESNUMBK), Level::Benign);
+    c.rec.DAYSCIC = 40;
+    ASSERT_EQ(c.update(), Level::Benign);
+    c.close();
+  }
+  EXPECT_FALSE(deleteMating(*ctx));
+  ASSERT_FALSE(shown().empty());
+  EXPECT_EQ(shown().back().text, "This record was changed by another station.");
+  EXPECT_EQ(cycle(7).MATDATE, day(2024, 3, 1));
+  EXPECT_EQ(master().PREGSTATUS, 1);
+  EXPECT_EQ(conceptions(), 1);
+}
+
 TEST(NominatedSire, TheRemarksAnnotation) {
   const std::string block = "\"/ Nominated Service Sire:\r\nB12 - Bold \\\"\r\n";
   struct {
