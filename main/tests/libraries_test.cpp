@@ -178,9 +178,9 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
          "BrwQuarterSampleStats", "ViewQuarterSampleResults", "BrwHoofCareStats", "ViewHoofCareStats",
          "BrwTeatCanalStats", "ViewTeatCanalStatistics",
          // animals/growth
-         "BrwGrowthStats", "BrwRuminantStats", "ViewGrowthStatistics", "ViewRuminantStatistics", "UpdWeightStatistics",
-         "UpdHeightStatistics", "UpdConditionStatistics", "UpdRumenFillStats", "UpdFaecalConsistencyStats",
-         "UpdFaecalDigestibilityStats",
+         "BrwGrowthStats", "BrwRuminantStats", "ViewGrowthStatistics", "ViewRuminantStatistics", "ViewMassGrowthGraph",
+         "ViewHeightGrowthGraph", "UpdWeightStatistics", "UpdHeightStatistics", "UpdConditionStatistics",
+         "UpdRumenFillStats", "UpdFaecalConsistencyStats", "UpdFaecalDigestibilityStats",
          // animals/genetics
          // animals/history
          // animals/lists
