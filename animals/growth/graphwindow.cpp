@@ -46,16 +46,18 @@ long FramedGraph::init(long control, long type, double points) {
   setMouseMoveParameters(1, QString());
   addPopupItem(props.zoomOutText, QStringLiteral("ZoomOut"), chart::kEventZoomOut);
   addPopupItem(props.zoomInText, QStringLiteral("ZoomIn"), chart::kEventZoomIn);
-  addPopupItem(props.copyText, QStringLiteral("Copy"), chart::kEventCopy);
+  if (copyItem_) addPopupItem(props.copyText, QStringLiteral("Copy"), chart::kEventCopy);
   addPopupItem(props.printText, QStringLiteral("Print"), chart::kEventPrint);
   return result;
 }
 
 GraphWindow::GraphWindow(Context& ctx, std::string procedure, const QString& designCaption, std::uint32_t animal,
-                         QWidget* parent)
-    : ui::Window(ctx, std::move(procedure), parent), animal_(animal) {
+                         bool copyItem, QWidget* parent)
+    : ui::Window(ctx, std::move(procedure), parent), graph_(copyItem), animal_(animal) {
   setWindowTitle(designCaption);
   auto* v = new QVBoxLayout(this);
+  top_ = new QHBoxLayout;
+  v->addLayout(top_);
   graph_.init(1, chart::kLineGraph, 1.0);
   view_ = graph_.createView(this);
   view_->setObjectName(QStringLiteral("INSIGHT"));

@@ -16,18 +16,24 @@
 #include "ui/window.h"
 
 class QChartView;
+class QHBoxLayout;
 
 namespace kvr::animals {
 
 class FramedGraph : public chart::GlobalInsight {
  public:
+  explicit FramedGraph(bool copyItem = true) : copyItem_(copyItem) {}
   long init(long control, long type, double points) override;
+
+ private:
+  bool copyItem_;
 };
 
 class GraphWindow : public ui::Window {
  public:
+  // `copyItem` off leaves Copy out of the popup.
   GraphWindow(Context& ctx, std::string procedure, const QString& designCaption, std::uint32_t animal,
-              QWidget* parent = nullptr);
+              bool copyItem = true, QWidget* parent = nullptr);
   FramedGraph& graph() { return graph_; }
   QChartView* view() const { return view_; }
   std::uint32_t animal() const { return animal_; }
@@ -41,10 +47,13 @@ class GraphWindow : public ui::Window {
   // Fills the sets and texts of the graph (the header is the caption);
   // false: the window does not open (told).
   virtual bool fill(const QString& caption) = 0;
+  // Room above the graph for a window's own entries.
+  QHBoxLayout* top() const { return top_; }
 
  private:
   FramedGraph graph_;
   QChartView* view_ = nullptr;
+  QHBoxLayout* top_ = nullptr;
   std::uint32_t animal_;
 };
 

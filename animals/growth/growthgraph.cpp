@@ -17,7 +17,7 @@ GrowthGraph::GrowthGraph(Context& ctx, GrowthKind kind, std::uint32_t animal, QW
     : GraphWindow(ctx, kind == GrowthKind::Mass ? "ViewMassGrowthGraph" : "ViewHeightGrowthGraph",
                   kind == GrowthKind::Mass ? QStringLiteral("View Mass Growth Graph")
                                            : QStringLiteral("View Height Growth Graph"),
-                  animal, parent),
+                  animal, true, parent),
       kind_(kind) {}
 
 QString GrowthGraph::captionPrefix() const {
