@@ -179,8 +179,9 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
          "BrwTeatCanalStats", "ViewTeatCanalStatistics",
          // animals/growth
          "BrwGrowthStats", "BrwRuminantStats", "ViewGrowthStatistics", "ViewRuminantStatistics", "ViewMassGrowthGraph",
-         "ViewHeightGrowthGraph", "UpdWeightStatistics", "UpdHeightStatistics", "UpdConditionStatistics",
-         "UpdRumenFillStats", "UpdFaecalConsistencyStats", "UpdFaecalDigestibilityStats",
+         "ViewHeightGrowthGraph", "ViewLactationMassGraph", "ViewLactationBCSGraph", "UpdWeightStatistics",
+         "UpdHeightStatistics", "UpdConditionStatistics", "UpdRumenFillStats", "UpdFaecalConsistencyStats",
+         "UpdFaecalDigestibilityStats",
          // animals/genetics
          // animals/history
          // animals/lists
