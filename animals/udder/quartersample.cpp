@@ -228,6 +228,7 @@ TopicSettings browseSettings() {
   s.lookupListType = "F";
   s.errors = {.genderOnOpening = 1, .animalOnChange = 2, .genderOnChange = 3};
   s.accessItems = {"Insert Button", "Edit Button", "Delete Button"};
+  s.ownView = std::string(kView);
   return s;
 }
 
