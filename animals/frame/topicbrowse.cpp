@@ -234,10 +234,12 @@ void TopicBrowse::readStepCodes() {
   };
   stepGenders_ = numbers("GENC", genders);
   stepInHerd_ = numbers("CANC", inHerd);
+  if (settings_.stepOnlyAccepted) acceptedNumbers_ = numbers("GENC", settings_.acceptedGenders);
 }
 
 bool TopicBrowse::passes(std::uint32_t gender, std::uint32_t inHerd) const {
   const bool femaleList = FemaleListOpen();
+  if (settings_.stepOnlyAccepted && !contains(acceptedNumbers_, gender)) return false;
   if (settings_.stepping == Stepping::FemaleOnly) {
     if (contains(stepGenders_, gender)) return false;
     return !femaleList || contains(stepInHerd_, inHerd);
@@ -369,6 +371,7 @@ bool TopicBrowse::insertAllowed() {
     panel_->identityEntry()->setFocus();
     return false;
   }
+  if (!settings_.inHerdGuard) return true;
   bool allowed = false;
   operation([&] {
     std::uint16_t inHerd;

@@ -79,9 +79,14 @@ struct TopicSettings {
   Stepping stepping = Stepping::General;
   std::vector<std::string> stepGenders{};
   std::vector<std::string> stepInHerd{};
+  // Up and Down pass over the animals of other genders than the accepted
+  // ones as well, so that a step never reaches an animal the browse refuses.
+  bool stepOnlyAccepted = false;
   // The insert guard: an animal whose in-herd code is above "001" refuses
   // every insert with this message.
   std::string inHerdMessage{};
+  // Off: any animal shown may get an insert, whatever its in-herd code.
+  bool inHerdGuard = true;
   // The animal selection list's type for the identity look-up ("G", "F").
   std::string lookupListType = "G";
   FrameErrorNumbers errors{};
@@ -161,7 +166,7 @@ class TopicBrowse : public ui::Browse {
   AnimalStatus status_;
   AnimalStatusPanel* panel_ = nullptr;
   QPushButton* pedigree_ = nullptr;
-  std::vector<std::uint16_t> stepGenders_, stepInHerd_;
+  std::vector<std::uint16_t> stepGenders_, stepInHerd_, acceptedNumbers_;
 };
 
 }  // namespace kvr::animals

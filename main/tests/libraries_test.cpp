@@ -176,9 +176,13 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
          "UpdMastitisStatistics", "UpdOvaryStatistics", "UpdPostPartumStatistics", "UpdSubstanceStatistics",
          "UpdTreatmentStatistics", "ViewMastitisStatistics", "ViewVeterinaryStatistics",
          // animals/udder
+         "BrwQuarterSampleStats", "ViewQuarterSampleResults", "BrwHoofCareStats", "ViewHoofCareStats",
+         "BrwTeatCanalStats", "ViewTeatCanalStatistics",
          // animals/growth
-         "UpdWeightStatistics", "UpdHeightStatistics", "UpdConditionStatistics", "UpdRumenFillStats",
-         "UpdFaecalConsistencyStats", "UpdFaecalDigestibilityStats",
+         "BrwGrowthStats", "BrwRuminantStats", "ViewGrowthStatistics", "ViewRuminantStatistics", "ViewMassGrowthGraph",
+         "ViewHeightGrowthGraph", "ViewLactationMassGraph", "ViewLactationBCSGraph", "UpdWeightStatistics",
+         "UpdHeightStatistics", "UpdConditionStatistics", "UpdRumenFillStats", "UpdFaecalConsistencyStats",
+         "UpdFaecalDigestibilityStats",
          // animals/genetics
          // animals/history
          // animals/lists

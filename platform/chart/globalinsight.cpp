@@ -508,6 +508,7 @@ void GlobalInsight::applyTo(QChart& chart) {
   double fixedMin = std::numeric_limits<double>::max(), fixedMax = std::numeric_limits<double>::lowest();
   for (const auto& [number, s] : sets_) {
     for (const InsightPoint& p : s.points) {
+      if (isGap(p)) continue;
       dataMin = anyData ? std::min(dataMin, p.value) : p.value;
       dataMax = anyData ? std::max(dataMax, p.value) : p.value;
       anyData = true;
@@ -602,14 +603,28 @@ void GlobalInsight::applyTo(QChart& chart) {
     std::vector<InsightPoint> pts = s.points;
     std::stable_sort(pts.begin(), pts.end(),
                      [](const InsightPoint& a, const InsightPoint& b) { return a.number < b.number; });
-    QLineSeries* line = curve && !square ? new QSplineSeries : new QLineSeries;
-    double previous = std::numeric_limits<double>::quiet_NaN();
+    // A gap ends the line; the points after it start another piece of the
+    // same set (drawn alike, one legend entry).
+    std::vector<std::vector<InsightPoint>> pieces(1);
     for (const InsightPoint& p : pts) {
-      const double x = anyBar ? categoryIndex(p.number) : p.number;
-      if (square && !std::isnan(previous)) line->append(x, previous);
-      line->append(x, p.value);
-      previous = p.value;
+      if (!isGap(p))
+        pieces.back().push_back(p);
+      else if (!area && !pieces.back().empty())
+        pieces.emplace_back();
     }
+    if (pieces.size() > 1 && pieces.back().empty()) pieces.pop_back();
+    auto lineOf = [&](const std::vector<InsightPoint>& piece) {
+      QLineSeries* l = curve && !square ? new QSplineSeries : new QLineSeries;
+      double previous = std::numeric_limits<double>::quiet_NaN();
+      for (const InsightPoint& p : piece) {
+        const double x = anyBar ? categoryIndex(p.number) : p.number;
+        if (square && !std::isnan(previous)) l->append(x, previous);
+        l->append(x, p.value);
+        previous = p.value;
+      }
+      return l;
+    };
+    QLineSeries* line = lineOf(pieces.front());
     line->setName(s.description);
     long colour = getOverrideColor(number, kLineGraph);
     const QColor pen = toColor(colour == kNoColour ? s.penColour : colour);
@@ -642,6 +657,19 @@ void GlobalInsight::applyTo(QChart& chart) {
     series->attachAxis(xAxis);
     series->attachAxis(yAxis);
     for (QLegendMarker* marker : legend->markers(series)) marker->setVisible(!s.description.isEmpty());
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+      QLineSeries* piece = lineOf(pieces[k]);
+      piece->setName(s.description);
+      piece->setPen(linePen);
+      piece->setPointLabelsVisible(labelsOn && !s.noDataLabels);
+      piece->setPointLabelsFont(dataFont);
+      piece->setPointLabelsColor(Qt::black);
+      piece->setPointLabelsFormat(QStringLiteral("@yPoint"));
+      chart.addSeries(piece);
+      piece->attachAxis(xAxis);
+      piece->attachAxis(yAxis);
+      for (QLegendMarker* marker : legend->markers(piece)) marker->setVisible(false);
+    }
     const long setNumber = number;
     QObject::connect(line, &QXYSeries::clicked, line, [this, setNumber, names, ordered, anyBar](const QPointF& at) {
       double nearest = at.x();

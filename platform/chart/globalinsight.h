@@ -32,6 +32,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -59,8 +60,15 @@ enum GraphEvent : long {
 struct InsightPoint {
   double number = 0;  // place on the X axis
   QString name;       // label on the X axis (a slice's name in a pie)
-  double value = 0;
+  double value = 0;   // kGap: none (a gap in a line; its name still labels the X axis)
 };
+
+// The value of a point that has none: a line is broken there, never drawn
+// through 0.
+inline constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+inline bool isGap(const InsightPoint& p) {
+  return p.value != p.value;
+}
 
 struct InsightSet {
   long number = 0;

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "testing/qtapp.h"
 
 using namespace kvr::chart;
@@ -338,3 +340,27 @@ TEST(GlobalInsight, BadPngTargetIsTold) {
 }
 
 }  // namespace
+
+TEST(GlobalInsight, AGapBreaksALineAndIsLeftOutOfTheScale) {
+  ensureQtApp();
+  GlobalInsight g;
+  g.init(1, kLineGraph, 1);
+  g.setSetDescription(1, QStringLiteral("Animal's Mass"));
+  const double values[] = {100, kGap, 140, 150, kGap};
+  for (int i = 0; i < 5; ++i) g.addPoint(1, i, QString::number(i), values[i]);
+  QChart chart;
+  g.applyTo(chart);
+  std::vector<std::vector<double>> pieces;
+  for (QAbstractSeries* s : chart.series()) {
+    auto* line = qobject_cast<QLineSeries*>(s);
+    ASSERT_TRUE(line);
+    std::vector<double> ys;
+    for (const QPointF& p : line->points()) ys.push_back(p.y());
+    pieces.push_back(ys);
+  }
+  EXPECT_EQ(pieces, (std::vector<std::vector<double>>{{100}, {140, 150}}));
+  auto* y = qobject_cast<QValueAxis*>(chart.axes(Qt::Vertical).value(0));
+  ASSERT_TRUE(y);
+  EXPECT_FALSE(std::isnan(y->min()));
+  EXPECT_GE(y->max(), 150);
+}
