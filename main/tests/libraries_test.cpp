@@ -180,7 +180,7 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
          "UpdFaecalConsistencyStats", "UpdFaecalDigestibilityStats",
          // animals/genetics
          // animals/history
-         "UpdHistoricalStats", "UpdCullingReasons", "UpdMortalityReasons",
+         "BrwHistoricalStats", "UpdHistoricalStats", "UpdCullingReasons", "UpdMortalityReasons",
          // animals/lists
      }},
 };

@@ -83,14 +83,7 @@ TEST_F(Codes, DateRulesInTheirOrder) {
   EXPECT_EQ(ok.lactationDays, day(2024, 5, 10) - calved);
 
   // An earlier transaction of the animal, and a lactation record missing.
-  put<db::ADHIS01A>([&](db::ADHIS01A::Record& r) {
-    r.HISNUMB = 7;
-    r.ANIMNUMB = 1;
-    r.CANCODE = kBought;
-    r.TRNDATE = day(2024, 5, 5);
-    r.CNOTTYPE = "N";
-    r.CNOTFLAG = "A";
-  });
+  transaction(7, 1, kBought, day(2024, 5, 5));
   EXPECT_EQ(checkTransactionDate(*ctx, cow, "012", day(2024, 5, 4), true).refusal,
             "The Historical Transaction Cannot be before previously recorded History records");
   auto other = cow;
@@ -201,13 +194,7 @@ using Numbers = HistoryTest;
 
 TEST_F(Numbers, NewTransactionsAreNumberedAfterTheHighestAndCancelLeavesNothing) {
   EXPECT_EQ(addTransaction(*ctx, 1), 1u);
-  put<db::ADHIS01A>([&](db::ADHIS01A::Record& r) {
-    r.HISNUMB = 40;
-    r.ANIMNUMB = 3;
-    r.CANCODE = kSold;
-    r.CNOTTYPE = "N";
-    r.CNOTFLAG = "A";
-  });
+  transaction(40, 3, kSold, 0);
   const std::uint32_t t = addTransaction(*ctx, 2);
   EXPECT_EQ(t, 41u);
   EXPECT_EQ(historyRecord(t).ANIMNUMB, 2u);

@@ -14,10 +14,6 @@ namespace {
 
 class FormTest : public HistoryTest {
  protected:
-  void SetUp() override {
-    HistoryTest::SetUp();
-    kvr::testing::ensureQtApp();
-  }
   static bool type(kvr::ui::FieldWindow& w, kvr::ui::Field* f, const std::string& text) {
     EXPECT_NE(f, nullptr);
     f->setText(QString::fromStdString(text));

@@ -72,6 +72,7 @@ class HistoryTest : public kvr::common::testing::CommonTest {
 
   void SetUp() override {
     CommonTest::SetUp();
+    kvr::testing::ensureQtApp();
     breed("000");
     breed("01");
     herd(1);
@@ -189,6 +190,17 @@ class HistoryTest : public kvr::common::testing::CommonTest {
     }
     fm.close();
     return n;
+  }
+  // A stored transaction of the animal.
+  void transaction(std::uint32_t n, std::uint32_t animal, std::uint16_t code, Date date) {
+    put<db::ADHIS01A>([&](db::ADHIS01A::Record& r) {
+      r.HISNUMB = n;
+      r.ANIMNUMB = animal;
+      r.CANCODE = code;
+      r.TRNDATE = date;
+      r.CNOTTYPE = "N";
+      r.CNOTFLAG = "A";
+    });
   }
   void reason(std::uint32_t transaction, std::uint16_t code, std::uint16_t user = 0) {
     put<db::ADHIS01B>([&](db::ADHIS01B::Record& r) {
