@@ -5,6 +5,8 @@
 #include "animals/history/UpdHistoricalStats.h"
 #include "animals/history/reasonforms.h"
 #include "historyfixture.h"
+#include "tables/ADHIS01C.h"
+#include "tables/GUSER04A.h"
 #include "ui/detaillist.h"
 
 using namespace kvr::animals::history;
@@ -83,6 +85,43 @@ TEST_F(FormTest, AReasonWithoutACodeIsRefused) {
   EXPECT_EQ(storeReason(*ctx, kCullingForm, true, t, 0, 0, ""), "A Culling Reason is required");
   EXPECT_EQ(UpdCullingReasons(*ctx, 0), kvr::ui::RequestCancelled);
   EXPECT_EQ(count<db::ADHIS01B>(), 0);
+}
+
+TEST_F(FormTest, DeleteCascadesTheReasonsIsRefusedWithABuyerAndNeverTouchesTheMaster) {
+  transaction(5, 3, kSold, day(2023, 6, 1));
+  transaction(6, 3, kSold, day(2023, 7, 1));
+  reason(5, kCull15);
+  reason(6, kCull16);
+  put<db::GUSER04A>([](db::GUSER04A::Record& r) {
+    r.BUYNUMB = 1;
+    r.BUYERNAME = "Buyer";
+  });
+  put<db::ADHIS01C>([](db::ADHIS01C::Record& r) {
+    r.HISNUMB = 6;
+    r.BUYNUMB = 1;
+  });
+  const auto before = animalRecord(3);
+  auto remove = [&](std::uint32_t n) {
+    auto& h = ctx->access<db::ADHIS01A>();
+    h.open();
+    h.clearBuffer();
+    h.rec.HISNUMB = n;
+    EXPECT_EQ(h.fetch(db::ADHIS01A::HISNUMBK), Level::Benign);
+    recorder->queueAnswer(1);
+    ctx->globalRequest = kvr::ui::DeleteRecord;
+    CancellationForm f(*ctx, 3);
+    f.open();
+    h.close();
+  };
+  remove(5);
+  EXPECT_EQ(count<db::ADHIS01A>(), 1);
+  EXPECT_EQ(reasonsOf(5), 0);
+  remove(6);
+  EXPECT_EQ(count<db::ADHIS01A>(), 1);
+  EXPECT_EQ(reasonsOf(6), 1);
+  const auto after = animalRecord(3);
+  EXPECT_EQ(after.INHRDSTATUS, before.INHRDSTATUS);
+  EXPECT_EQ(after.OUTDATE, before.OUTDATE);
 }
 
 }  // namespace
