@@ -43,6 +43,30 @@ class CommonTest : public ::testing::Test {
     fm.close();
   }
 
+  // The number of rows of table T.
+  template <class T>
+  std::int64_t count() {
+    auto& fm = ctx->access<T>();
+    fm.open();
+    const auto n = fm.records();
+    fm.close();
+    return n;
+  }
+  // The stored record of table T whose key `key` has the values `fill` puts
+  // into the buffer (its first memo into *memo).
+  template <class T, class F>
+  typename T::Record stored(int key, F fill, std::string* memo = nullptr) {
+    auto& fm = ctx->access<T>();
+    fm.open();
+    fm.clearBuffer();
+    fill(fm.rec);
+    EXPECT_EQ(fm.fetch(key), kvr::Level::Benign) << T::label;
+    auto r = fm.rec;
+    if (memo) *memo = fm.memo(0);
+    fm.close();
+    return r;
+  }
+
   void breed(const char* code, const char* species = "001", const char* icar = nullptr);
   void systemCode(std::uint16_t number, const char* category, const char* breed, const char* code,
                   const char* description = "");

@@ -185,6 +185,7 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
          "UpdFaecalDigestibilityStats",
          // animals/genetics
          // animals/history
+         "BrwHistoricalStats", "UpdHistoricalStats", "UpdCullingReasons", "UpdMortalityReasons",
          // animals/lists
      }},
 };

@@ -152,27 +152,6 @@ class VetTest : public kvr::animals::testing::FrameTest {
     });
   }
 
-  template <class T>
-  std::int64_t count() {
-    auto& fm = ctx->access<T>();
-    fm.open();
-    const auto n = fm.records();
-    fm.close();
-    return n;
-  }
-  // The stored record of table T whose key `key` has the values `fill`
-  // puts into the buffer.
-  template <class T, class F>
-  typename T::Record stored(int key, F fill) {
-    auto& fm = ctx->access<T>();
-    fm.open();
-    fm.clearBuffer();
-    fill(fm.rec);
-    EXPECT_EQ(fm.fetch(key), Level::Benign) << T::label;
-    auto r = fm.rec;
-    fm.close();
-    return r;
-  }
   Dec stock(std::uint32_t item) {
     return stored<db::GUSER02B>(db::GUSER02B::DPENNUMBK, [&](auto& r) { r.DPENNUMB = item; }).DPENUNITS.value();
   }
