@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "benchsql.h"
 #include "kvr01.h"
 #include "tables/HDATA01D.h"
 #include "table/upgrade.h"
@@ -20,14 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kRows = 1000000;
 constexpr kvr::FormerName kFormers[] = {{"HDM", "MARK"}};
-
-void run(sqlite3* db, const std::string& sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-    fprintf(stderr, "%s: %s\n", sql.c_str(), err ? err : "");
-    std::abort();
-  }
-}
 
 struct Files {
   fs::path root = fs::temp_directory_path() / ("kvr-upgrade-bench-" + std::to_string(getpid()));

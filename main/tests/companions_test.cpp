@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <sqlite3.h>
 
 #include <fstream>
 
@@ -19,8 +20,10 @@
 #include "main/menu.h"
 #include "main/tests/fixture.h"
 #include "maintenance/startup/commandline.h"
+#include "register.h"
 #include "table/environment.h"
 #include "tables/GDATA03A.h"
+#include "tables/HDATA01D.h"
 
 namespace kvrtest {
 namespace {
@@ -83,26 +86,8 @@ TEST(CompanionCommandLine, EveryFormTheProgramSendsIsRead) {
 }
 
 // The companion programs of this build, run as the main program runs them on
-// an installation: each starts, reads its command line and (not being part of
-// this installation yet) refuses the work with a message.
+// an installation.
 class CompanionProgramsTest : public MainTest {};
-
-TEST_F(CompanionProgramsTest, EachStartsAndRefusesTheWorkWithAMessageAndAFailingStatus) {
-  firstStart();
-  for (const Sent& s : everyCommandLine()) {
-    if (s.program == "kvr99" || s.program == "kvru") continue;  // they take the work: their own tests
-    SCOPED_TRACE(s.program + " " + joined(s.args));
-    QProcess p;
-    QStringList args;
-    for (const auto& a : s.args) args << QString::fromStdString(a);
-    p.start(QString::fromStdString(std::string(KVR_COMPANIONS) + "/" + s.program), args);
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 1);  // started, then refused (2 would be a failed start)
-    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
-    EXPECT_NE(p.readAllStandardError().toStdString().find("is not part of this installation"), std::string::npos);
-  }
-}
 
 // kvr99 as the main program starts it: it tells that it took the work (the
 // line ACCEPTED) once its start-up has succeeded, and a start that fails ends
@@ -155,13 +140,14 @@ class CompanionFailureTest : public MainTest {
 TEST_F(CompanionFailureTest, AnUpgradeThatDidNotRunRecordsNoVersion) {
   firstStart();
   makeOlder();
-  // The table-upgrade program of this build refuses: the data set is not
-  // opened, and the version stays the old one.
+  // A table-upgrade program that refuses: the data set is not opened, and
+  // the version stays the old one.
+  fakeCompanions("echo 'kvr00: the tables were not upgraded.' >&2\nexit 1", "exit 0");
   script_->logins.push_back({"ANNA", "secret-pass"});
   auto p = startProgram();
   EXPECT_TRUE(p->frame()->halted());
   EXPECT_TRUE(shown("The Program (kvr00) to Upgrade the Data Tables ended with exit status 1"));
-  EXPECT_TRUE(shown("The table-upgrade program is not part of this installation"));
+  EXPECT_TRUE(shown("kvr00: the tables were not upgraded."));
   EXPECT_EQ(storedVersion(), "V3.0");
   p->stop();
   // Selecting that data set from another one fails the same way.
@@ -188,6 +174,59 @@ TEST_F(CompanionFailureTest, AnUpgradeThatDidNotRunRecordsNoVersion) {
   kvr::IniFile ini(fs::path(other) / "KVR-DATA.INI");
   EXPECT_EQ(ini.getString("SYSTEM", "Version", ""), "V3.0");
   EXPECT_EQ(kvr::Environment::instance().dataFolder(), data());
+  p->frame()->close();
+  p->stop();
+}
+
+// The table-upgrade program of this build, on data sets whose files were
+// made before the layouts were recorded in them (one table a column short):
+// the program's start and the selection of such a data set bring it to the
+// register and open it. (The one-off data upgrades succeed here.)
+TEST_F(CompanionFailureTest, ADataSetMadeBeforeItsLayoutsWereRecordedIsUpgradedAtStartAndAtSelection) {
+  firstStart();
+  const fs::path companions = fakeCompanions({}, "exit 0");
+  fs::create_symlink(fs::path(KVR_COMPANIONS) / "kvr00", companions / "kvr00");
+  auto unrecorded = [](const fs::path& herd) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(herd.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "DROP TABLE \"_schema\"; ALTER TABLE \"HDATA01D\" DROP COLUMN \"ENDDATE\";"
+                           "INSERT INTO \"HDATA01D\" (\"INTNUMB\", \"BRDNUMB\", \"HDM\") VALUES (4, 10, 'AB')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  const fs::path other = root() / "OLD";
+  fs::create_directories(other);
+  fs::copy_file(fs::path(data()) / "herd.db", other / "herd.db");
+  unrecorded(fs::path(data()) / "herd.db");
+  unrecorded(other / "herd.db");
+  makeOlder();
+  {
+    kvr::IniFile ini(other / "KVR-DATA.INI");
+    ini.set("SYSTEM", "Version", "V3.0");
+    ASSERT_TRUE(ini.save());
+  }
+  auto atRegister = [](const fs::path& herd) {
+    return kvr::db::checkAgainstRegister(herd.string(), kvr::Placement::Data, false).matches();
+  };
+  script_->logins.push_back({"ANNA", "secret-pass"});
+  auto p = startProgram();
+  ASSERT_FALSE(p->frame()->halted());
+  EXPECT_TRUE(atRegister(fs::path(data()) / "herd.db"));
+  EXPECT_EQ(storedVersion(), kvr::db::fcVersion());
+  presenter_->clear();
+  EXPECT_TRUE(kvr::app::ApplyDataSet(5, "Old Herd", other.string()));
+  EXPECT_TRUE(atRegister(other / "herd.db"));
+  EXPECT_EQ(kvr::IniFile(other / "KVR-DATA.INI").getString("SYSTEM", "Version", ""), kvr::db::fcVersion());
+  EXPECT_EQ(kvr::Environment::instance().dataFolder(), other.string());
+  auto& marks = p->frame()->context().access<kvr::db::HDATA01D>();
+  ASSERT_EQ(marks.open(), kvr::Level::Benign);
+  marks.rec.INTNUMB = 4;
+  ASSERT_EQ(marks.tryFetch(kvr::db::HDATA01D::INTNUMBK), kvr::Level::Benign);
+  EXPECT_EQ(marks.rec.HDM.utf8(), "AB");
+  marks.close();
   p->frame()->close();
   p->stop();
 }

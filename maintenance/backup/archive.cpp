@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "core/inifile.h"
+#include "register.h"
 #include "table/connection.h"
 
 namespace kvr::backup {
@@ -285,25 +286,6 @@ bool RestorePlan::replacesReference() const {
 
 namespace {
 
-// The parts of a version "V3.1a": numbers, then the letters after them.
-std::vector<long> versionParts(const std::string& v) {
-  std::vector<long> parts;
-  std::size_t i = 0;
-  while (i < v.size() && !std::isdigit(static_cast<unsigned char>(v[i]))) ++i;
-  while (i < v.size()) {
-    if (std::isdigit(static_cast<unsigned char>(v[i]))) {
-      long n = 0;
-      while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i]))) n = n * 10 + (v[i++] - '0');
-      parts.push_back(n);
-    } else if (std::isalpha(static_cast<unsigned char>(v[i]))) {
-      parts.push_back(std::tolower(static_cast<unsigned char>(v[i++])) - 'a' + 1);
-    } else {
-      ++i;
-    }
-  }
-  return parts;
-}
-
 bool flatName(const std::string& name) {
   return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != ".." &&
          name.find(':') == std::string::npos;
@@ -366,15 +348,14 @@ bool extract(zip_t* z, zip_uint64_t index, const fs::path& to, std::string* why)
 
 }  // namespace
 
-bool newerThanProgram(const std::string& archiveVersion, const std::string& programVersion) {
-  // The version a backup writes says nothing about the tables: the upgrade
-  // decides at the next start.
-  if (archiveVersion.empty() || archiveVersion == kBackupVersion) return false;
-  return versionParts(archiveVersion) > versionParts(programVersion);
+bool newerThanProgram(const StagedFile& f, std::string* why) {
+  const bool herd = f.member == kHerdFile;
+  if (!herd && f.member != kReferenceFile) return false;
+  return kvr::db::fileNewerThanRegister(f.staged, herd ? Placement::Data : Placement::Reference, false, why);
 }
 
 RestorePlan stageRestore(const std::string& archive, const std::string& dataFolder, const std::string& referenceFolder,
-                         const std::string& programVersion, const Progress& progress) {
+                         const Progress& progress) {
   RestorePlan plan;
   auto fail = [&](const std::string& why) {
     discard(plan);
@@ -445,10 +426,9 @@ RestorePlan stageRestore(const std::string& archive, const std::string& dataFold
     }
     const std::string check = checkDatabase(f.staged);
     if (check != "ok") return fail("The member " + f.member + " is damaged: " + check);
+    if (newerThanProgram(f, &why))
+      return fail("The member " + f.member + " was written by a newer version of the program: " + why);
   }
-  if (newerThanProgram(plan.version, programVersion))
-    return fail("The Backup was made by a newer version (" + plan.version + ") than this program (" + programVersion +
-                ")");
   plan.ok = true;
   return plan;
 }

@@ -83,7 +83,7 @@ struct StagedFile {
 struct RestorePlan {
   bool ok = false;
   std::vector<StagedFile> files;
-  std::string version;  // the archive's KVR-DATA.INI version
+  std::string version;  // the archive's KVR-DATA.INI version (the upgrade at the next start reads it)
   std::string problem;
   bool replacesReference() const;
 };
@@ -91,14 +91,16 @@ struct RestorePlan {
 // Reads the archive (a .ZIP, or the first volume .001 of a set, whose
 // volumes are joined), stages its members beside their targets and checks
 // them: every member flat, no member outside the three, each database passing
-// the integrity check, and nothing newer than this program. A plan that is
+// the integrity check, and no table newer than this program. A plan that is
 // not ok has left nothing behind.
 RestorePlan stageRestore(const std::string& archive, const std::string& dataFolder, const std::string& referenceFolder,
-                         const std::string& programVersion, const Progress& progress = {});
+                         const Progress& progress = {});
 
-// Whether the archive's version is newer than the program's: the one place
-// where a restored data set is compared with what this program knows.
-bool newerThanProgram(const std::string& archiveVersion, const std::string& programVersion);
+// Whether a staged database member holds a table at a newer layout than this
+// program knows: the tables its `_schema` records, compared with the
+// register. The one place where a restored data set is compared with what
+// this program knows; the table and why in *why.
+bool newerThanProgram(const StagedFile& file, std::string* why = nullptr);
 
 // Puts the staged files in place: each live file with its -wal, -shm and
 // -journal moves to "pre-restore-<date-time>" in its folder, then the staged

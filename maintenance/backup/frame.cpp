@@ -95,7 +95,6 @@ bool Frame::start(const std::vector<std::string>& args, std::string* stop) {
   s.dataFolder = st.dataFolder;
   s.description = st.description;
   s.title = st.title;
-  s.version = kvr::db::fcVersion();
   s.commandLine = st.line.text;
   s.userType = st.line.referenceInDataFolder ? 'B' : 'S';
   s.method = st.line.method;

@@ -21,7 +21,6 @@ struct Session {
   std::string description;
   std::string title;         // description " - " data folder
   std::string backupFolder;  // from the system parameters, else the program folder
-  std::string version;       // this program's version
   char userType = 'S';       // 'S' reference tables shared, 'B' in each data folder
   char method = 'S';         // 'S' one file, 'M' volumes
   char size = '1';           // volumes of 1 or 2 megabytes

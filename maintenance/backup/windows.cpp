@@ -345,7 +345,7 @@ class RestoreWindow : public kvr::ui::Dialog {
     if (answer != 1) return;
     RestorePlan plan;
     runWithProgress("Restore of " + fs::path(file).filename().string(), [&](const Progress& p) {
-      plan = stageRestore(file, s.dataFolder, s.referenceFolder(), s.version, p);
+      plan = stageRestore(file, s.dataFolder, s.referenceFolder(), p);
     });
     if (!plan.ok) {
       inform("Warning", "Restore Operation was NOT Successful:\n" + plan.problem, kvr::Icon::Exclamation);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/inifile.h"
+#include "kvr01.h"
 #include "maintenance/backup/archive.h"
 
 namespace {
@@ -73,6 +74,19 @@ TEST(MoverProcess, Run) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   sqlite3_close(h);
+}
+
+// A herd file whose designation marks (HDATA01D) are recorded `shift`
+// versions away from the register; returns its content.
+std::string newerHerd(const fs::path& f, int shift) {
+  const kvr::TableDef* marks = kvr::db::dictionary().find("HDATA01D");
+  sql(f,
+      "CREATE TABLE \"HDATA01D\" (\"_rid\" INTEGER PRIMARY KEY, \"_ver\" INTEGER NOT NULL DEFAULT 0);"
+      "CREATE TABLE \"_schema\" (\"name\" TEXT PRIMARY KEY, \"version\" INTEGER NOT NULL, \"fingerprint\" TEXT "
+      "NOT NULL, \"layout\" TEXT NOT NULL DEFAULT '');"
+      "INSERT INTO \"_schema\" VALUES('HDATA01D', " +
+          std::to_string(static_cast<int>(marks->version) + shift) + ", 'x', '')");
+  return content(f);
 }
 
 class BackupTest : public ::testing::Test {
@@ -154,7 +168,7 @@ TEST_F(BackupTest, VolumesAreAtMostTheirSizeAndRejoinIdentical) {
   EXPECT_EQ(joined.size(), fs::file_size(single.archive));
   // Restored from its volumes, the data set is as it was.
   sql(data() / kHerdFile, "UPDATE amount SET v = 7; DELETE FROM filler");
-  auto plan = stageRestore(r.volumes.front(), data().string(), program().string(), "V3.1a");
+  auto plan = stageRestore(r.volumes.front(), data().string(), program().string());
   ASSERT_TRUE(plan.ok) << plan.problem;
   std::string why;
   ASSERT_TRUE(swapIn(plan, &why)) << why;
@@ -199,7 +213,7 @@ TEST_F(BackupTest, EveryArchiveTakenWhileAnotherProcessWorksRestoresBalanced) {
   EXPECT_GT(value(program() / kReferenceFile, "SELECT v FROM amount"), 0);  // it did move
   for (const auto& a : archives) {
     SCOPED_TRACE(a);
-    auto plan = stageRestore(a, data().string(), program().string(), "V3.1a");
+    auto plan = stageRestore(a, data().string(), program().string());
     ASSERT_TRUE(plan.ok) << plan.problem;
     std::string why;
     ASSERT_TRUE(swapIn(plan, &why)) << why;
@@ -233,6 +247,7 @@ TEST_F(BackupTest, RefusedRestoresLeaveTheDataSetAsItWas) {
   };
   const std::string ini = "[SYSTEM]\r\nVersion=V3.1a\r\n";
   const std::string db = content(data() / kHerdFile);
+  const std::string newer = newerHerd(root_ / "newer.db", 1);
   std::string corrupt = db;
   for (std::size_t i = 100; i < corrupt.size(); i += 97) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
   // A missing middle volume.
@@ -247,14 +262,14 @@ TEST_F(BackupTest, RefusedRestoresLeaveTheDataSetAsItWas) {
        "outside its folder"},
       {"a corrupt member", makeZip("bad.zip", {{"herd.db", corrupt}, {"KVR-DATA.INI", ini}}), "damaged"},
       {"no data set", makeZip("empty.zip", {{"other.txt", "x"}}), "holds no data set"},
-      {"a newer version", makeZip("newer.zip", {{"herd.db", db}, {"KVR-DATA.INI", "[SYSTEM]\r\nVersion=V9.0\r\n"}}),
-       "newer version"},
+      {"a newer table", makeZip("newer.zip", {{"herd.db", newer}, {"KVR-DATA.INI", ini}}),
+       "written by a newer version of the program: HDATA01D"},
       {"a missing volume", volumes.volumes.front(), "is missing"},
       {"not a zip", makeZip("x", {}) + ".nothing", "cannot be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto plan = stageRestore(c.archive, data().string(), program().string(), "V3.1a");
+    auto plan = stageRestore(c.archive, data().string(), program().string());
     EXPECT_FALSE(plan.ok);
     EXPECT_NE(plan.problem.find(c.problem), std::string::npos) << plan.problem;
     std::string why;
@@ -263,7 +278,7 @@ TEST_F(BackupTest, RefusedRestoresLeaveTheDataSetAsItWas) {
   // A failure in the middle of the swap undoes the moves made.
   for (int at : {1, 2, 3, 4}) {
     SCOPED_TRACE(at);
-    auto plan = stageRestore(good.archive, data().string(), program().string(), "V3.1a");
+    auto plan = stageRestore(good.archive, data().string(), program().string());
     ASSERT_TRUE(plan.ok) << plan.problem;
     failSwapAtMove(at);
     std::string why;
@@ -274,7 +289,7 @@ TEST_F(BackupTest, RefusedRestoresLeaveTheDataSetAsItWas) {
   for (const auto& f : files(data())) EXPECT_EQ(f.find(".restore"), std::string::npos) << f;
   for (const auto& f : files(program())) EXPECT_EQ(f.find(".restore"), std::string::npos) << f;
   // The round trip: the data set as it was at the backup; the old files aside.
-  auto plan = stageRestore(good.archive, data().string(), program().string(), "V3.1a");
+  auto plan = stageRestore(good.archive, data().string(), program().string());
   ASSERT_TRUE(plan.ok) << plan.problem;
   std::string why;
   ASSERT_TRUE(swapIn(plan, &why)) << why;
@@ -286,14 +301,28 @@ TEST_F(BackupTest, RefusedRestoresLeaveTheDataSetAsItWas) {
   EXPECT_TRUE(aside);
 }
 
-TEST(BackupVersions, NewerThanTheProgram) {
-  EXPECT_FALSE(newerThanProgram("V0.0", "V3.1a"));
-  EXPECT_FALSE(newerThanProgram("", "V3.1a"));
-  EXPECT_FALSE(newerThanProgram("V3.1a", "V3.1a"));
-  EXPECT_FALSE(newerThanProgram("V3.0", "V3.1a"));
-  EXPECT_TRUE(newerThanProgram("V3.1b", "V3.1a"));
-  EXPECT_TRUE(newerThanProgram("V3.10", "V3.9"));
-  EXPECT_TRUE(newerThanProgram("V4.0", "V3.1a"));
+TEST(BackupVersions, AStagedFileIsNewerWhenATableOfItsSchemaIsNewerThanTheRegister) {
+  char tmpl[] = "/tmp/kvr99ver-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  struct Case {
+    const char* member;
+    int shift;  // the recorded version of HDATA01D against the register
+    bool newer;
+  };
+  for (const Case& c : {Case{kHerdFile, 1, true}, Case{kHerdFile, 0, false}, Case{kHerdFile, -1, false},
+                        Case{kReferenceFile, 1, false}, Case{kDataIniFile, 1, false}}) {
+    SCOPED_TRACE(std::string(c.member) + " " + std::to_string(c.shift));
+    const fs::path f = dir / (std::string(c.member) + std::to_string(c.shift));
+    newerHerd(f, c.shift);
+    std::string why;
+    EXPECT_EQ(newerThanProgram(StagedFile{c.member, {}, f.string()}, &why), c.newer);
+    if (c.newer) EXPECT_NE(why.find("HDATA01D"), std::string::npos) << why;
+  }
+  // A file that kept no `_schema` (made before it existed) is not newer.
+  const fs::path plain = dir / "plain.db";
+  sql(plain, "CREATE TABLE amount(id INTEGER PRIMARY KEY, v INTEGER)");
+  EXPECT_FALSE(newerThanProgram(StagedFile{kHerdFile, {}, plain.string()}));
+  fs::remove_all(dir);
 }
 
 TEST(OldArchives, OnlyZipFilesBeforeTheDateNewestFirst) {
