@@ -28,6 +28,8 @@
 #include "maintenance/backup/session.h"
 #include "maintenance/startup/folders.h"
 #include "table/environment.h"
+#include "tables/GDATA00A.h"
+#include "tables/GDATA00B.h"
 
 namespace {
 
@@ -188,6 +190,51 @@ class Kvr99Windows : public ::testing::Test {
   std::shared_ptr<kvr::RecordingPresenter> presenter_;
   std::unique_ptr<kvr::Context> ctx_;
 };
+
+// The backup window reads the data sets and the work-file log through its
+// own tables (nothing is open in the context that starts it): it saves the
+// data set, and of the work databases it removes only those of runs that are
+// no longer registered.
+TEST_F(Kvr99Windows, ABackupSavesTheDataSetsAndKeepsTheWorkDatabaseOfALiveRun) {
+  {
+    auto ctx = kvr::db::newContext("Setup");
+    auto& sets = ctx->access<kvr::db::GDATA00A>();
+    ASSERT_EQ(sets.open(), kvr::Level::Benign) << sets.errorText();
+    sets.clearBuffer();
+    sets.rec.DSNUMBER = 1;
+    sets.rec.DSNAME = "Test Herd";
+    sets.rec.DSDIRECTORY = data().string();
+    ASSERT_EQ(sets.tryInsert(), kvr::Level::Benign) << sets.errorText();
+    auto& log = ctx->access<kvr::db::GDATA00B>();
+    ASSERT_EQ(log.open(), kvr::Level::Benign) << log.errorText();
+    log.clearBuffer();
+    log.rec.WFNUMB = 9;
+    log.rec.WFUSER = "PIET";
+    ASSERT_EQ(log.tryInsert(), kvr::Level::Benign) << log.errorText();
+  }
+  for (const char* name : {"W000008.db", "W000009.db"}) std::ofstream(program() / name) << "work";
+  auto archives = [this] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(backups())) n += e.path().extension() == ".ZIP";
+    return n;
+  };
+  const int before = archives();
+
+  pressWhenOpen("CreateVELDRABackup", "backup");
+  // A backup that does not go through leaves its window open: close it then.
+  QTimer::singleShot(std::chrono::seconds(30), [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "CreateVELDRABackup" && w->isVisible())
+        if (auto* b = w->findChild<QPushButton*>("cancel")) b->click();
+  });
+  CreateVELDRABackup(*ctx_);
+
+  EXPECT_EQ(archives(), before + 1);
+  EXPECT_TRUE(shown("was Saved to the File"));
+  EXPECT_FALSE(shown("There is not Any Data Set"));
+  EXPECT_TRUE(fs::exists(program() / "W000009.db")) << "the run of another program is still registered";
+  EXPECT_FALSE(fs::exists(program() / "W000008.db")) << "no run holds it any more";
+}
 
 TEST_F(Kvr99Windows, TheRestoreAsksForASupervisorsLoginFirst) {
   struct Case {
