@@ -29,7 +29,7 @@ using kvr::Date;
 using kvr::inOrder;
 using kvr::Level;
 
-enum : std::uint16_t { kFemale = 101, kMale = 102, kDeviationA = 701, kDeviationB = 702 };
+enum : std::uint16_t { kFemale = 101, kMale = 102, kInHerd = 110, kDeviationA = 701, kDeviationB = 702 };
 
 class GeneticsTest : public kvr::common::testing::CommonTest {
  protected:
@@ -46,6 +46,11 @@ class GeneticsTest : public kvr::common::testing::CommonTest {
     });
     systemCode(kFemale, "GENC", "000", "001", "Female");
     systemCode(kMale, "GENC", "000", "002", "Male");
+    systemCode(103, "GENC", "000", "003", "Heifer");
+    systemCode(104, "GENC", "000", "004", "Steer");
+    systemCode(kInHerd, "CANC", "000", "000", "In herd");
+    systemCode(111, "CANC", "000", "001", "In herd");
+    systemCode(120, "IMPC", "000", "001", "Impregnated");
     systemCode(kDeviationA, "DEVC", "01", "001", "Crooked legs");
     systemCode(kDeviationB, "DEVC", "01", "002", "Weak pasterns");
     trait("01", "20100110", 1, 1, 9);
@@ -65,6 +70,7 @@ class GeneticsTest : public kvr::common::testing::CommonTest {
     animal(5, [&](db::ADATA01A::Record& r) {
       r.BRDCODE = "01";
       r.GENDER = kMale;
+      r.INHRDSTATUS = kInHerd;
     });
   }
 
@@ -89,6 +95,8 @@ class GeneticsTest : public kvr::common::testing::CommonTest {
     animal(n, [&](db::ADATA01A::Record& r) {
       r.BRDCODE = breedCode;
       r.GENDER = kFemale;
+      r.INHRDSTATUS = kInHerd;
+      r.FERTSTATUS = 1;
       r.BRTDATE = day(2020, 1, 1);
       r.LACTNUMB = lactations;
     });
