@@ -184,6 +184,7 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
          "UpdHeightStatistics", "UpdConditionStatistics", "UpdRumenFillStats", "UpdFaecalConsistencyStats",
          "UpdFaecalDigestibilityStats",
          // animals/genetics
+         "BrwLinearClassifications", "UpdLinearClassifications", "UpdAnimalDeviation",
          // animals/history
          "BrwHistoricalStats", "UpdHistoricalStats", "UpdCullingReasons", "UpdMortalityReasons",
          // animals/lists
