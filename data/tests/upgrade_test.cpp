@@ -12,12 +12,14 @@
 #include "register.h"
 #include "table/rowio.h"
 #include "table/upgrade.h"
+#include "tables/GDATA00C.h"
 #include "tables/GDATA01A.h"
 #include "tables/HDATA01D.h"
 
 namespace {
 
 using kvr::Placement;
+using kvr::db::GDATA00C;
 using kvr::db::GDATA01A;
 using kvr::db::HDATA01D;
 
@@ -215,45 +217,85 @@ TEST_F(TableUpgrade, ATableTheLayerCreatesIsRecordedAtTheRegister) {
 
 // ---- a table under the owner password ----
 
-struct OldBreed {
-  std::string code, icar, name;
+std::string padded(std::string v, std::size_t n) {
+  return v.append(n - v.size(), ' ');
+}
+
+struct OldSealedRow {
+  std::vector<std::string> clear;  // the clear columns' values
+  std::string plain;               // the sealed part
 };
 
-// The breed codes (GDATA01A, sealed under the owner password) as an older
-// build kept them: the breed name was BREED, a text of `nameLength`, and
-// there was no species code. The owner file holds its check value.
-void writeOldBreeds(const std::string& path, int nameLength, const std::vector<OldBreed>& rows) {
+// A table under the owner password as an older build kept it: its clear
+// columns (name, declared type), the layout it recorded at version 1, and its
+// rows (from row 5 on), sealed under the owner key. The owner file holds its
+// check value.
+void writeOldSealed(const std::string& path, const std::string& label,
+                    const std::vector<std::pair<std::string, std::string>>& clearColumns, const std::string& layout,
+                    const std::vector<OldSealedRow>& rows) {
   std::string problem;
   ASSERT_TRUE(kvr::checkOwnerPassword(&problem)) << problem;
   const std::string key = kvr::rowio::ownerKey();
   ASSERT_FALSE(key.empty());
   Db d(path);
-  d.exec("DROP TABLE IF EXISTS \"GDATA01A\"");
-  d.exec(
-      "CREATE TABLE \"GDATA01A\" (\"_rid\" INTEGER PRIMARY KEY, \"_ver\" INTEGER NOT NULL DEFAULT 0, "
-      "\"BRDCODE\" TEXT NOT NULL DEFAULT '', \"_sealed\" BLOB)");
-  d.exec("CREATE UNIQUE INDEX \"GDATA01A_OLD\" ON \"GDATA01A\" (\"BRDCODE\")");
+  std::string create = "CREATE TABLE \"" + label + "\" (\"_rid\" INTEGER PRIMARY KEY, \"_ver\" INTEGER NOT NULL";
+  std::string insert = "INSERT INTO \"" + label + "\" VALUES (?1, 3";
+  int param = 2;
+  for (auto& [name, type] : clearColumns) {
+    create += ", \"" + name + "\" " + type;
+    insert += ", ?" + std::to_string(param++);
+  }
+  d.exec("DROP TABLE IF EXISTS \"" + label + "\"");
+  d.exec(create + ", \"_sealed\" BLOB)");
   d.exec(
       "CREATE TABLE IF NOT EXISTS \"_schema\" (\"name\" TEXT PRIMARY KEY, \"version\" INTEGER NOT NULL, "
       "\"fingerprint\" TEXT NOT NULL, \"layout\" TEXT NOT NULL DEFAULT '')");
-  d.exec(
-      "INSERT OR REPLACE INTO \"_schema\" VALUES('GDATA01A', 102, 'older', "
-      "'BRDCODE 9 3 0;sealed ICARBRDCODE_1 9 3 0;sealed BREED_1 9 " +
-      std::to_string(nameLength) + " 0;')");
-  auto padded = [](std::string v, std::size_t n) { return v.append(n - v.size(), ' '); };
+  d.exec("INSERT OR REPLACE INTO \"_schema\" VALUES('" + label + "', 1, 'older', '" + layout + "')");
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(d.db, "INSERT INTO \"GDATA01A\" VALUES (?1, 3, ?2, ?3)", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(d.db, (insert + ", ?" + std::to_string(param) + ")").c_str(), -1, &st, nullptr),
+            SQLITE_OK);
   int rid = 5;
   for (auto& r : rows) {
-    const std::string plain = padded(r.icar, 3) + padded(r.name, static_cast<std::size_t>(nameLength));
-    const std::string sealed = kvr::rowio::seal(plain, std::string("GDATA01A") + '\0' + r.code + '\0', key);
+    std::string associated = label + '\0';
     sqlite3_bind_int(st, 1, rid++);
-    sqlite3_bind_text(st, 2, r.code.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_blob(st, 3, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
+    for (std::size_t c = 0; c < r.clear.size(); ++c) {
+      sqlite3_bind_text(st, static_cast<int>(c) + 2, r.clear[c].c_str(), -1, SQLITE_TRANSIENT);
+      associated += r.clear[c] + '\0';
+    }
+    const std::string sealed = kvr::rowio::seal(r.plain, associated, key);
+    sqlite3_bind_blob(st, param, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
+}
+
+struct OldBreed {
+  std::string code, icar, name;
+};
+
+// The breed codes (GDATA01A) as an older build kept them: the breed name was
+// BREED, a text of `nameLength`, and there was no species code.
+void writeOldBreeds(const std::string& path, int nameLength, const std::vector<OldBreed>& rows) {
+  std::vector<OldSealedRow> old;
+  for (auto& r : rows)
+    old.push_back({{r.code}, padded(r.icar, 3) + padded(r.name, static_cast<std::size_t>(nameLength))});
+  writeOldSealed(path, "GDATA01A", {{"BRDCODE", "TEXT"}},
+                 "BRDCODE 9 3 0;sealed ICARBRDCODE_1 9 3 0;sealed BREED_1 9 " + std::to_string(nameLength) + " 0;",
+                 old);
+}
+
+// The table definitions (GDATA00C) as an older build kept them: the table
+// type a USHORT (now a BYTE), its value `type`.
+void writeOldTableDefinitions(const std::string& path, std::uint16_t type) {
+  std::string plain = padded("Animal master records", 128);
+  plain += static_cast<char>(type & 0xFF);
+  plain += static_cast<char>(type >> 8);
+  plain += '\1';
+  writeOldSealed(path, "GDATA00C", {{"TABNUMB", "INTEGER"}, {"TABNAME", "TEXT"}, {"TABPREFIX", "TEXT"}},
+                 "TABNUMB 4 0 0;TABNAME 9 20 0;TABPREFIX 9 20 0;sealed TABDESC_1 9 128 0;sealed TABTYPE_1 2 0 0;"
+                 "sealed TABSELECT_1 0 0 0;",
+                 {{{"12", "ADATA01A", "ADAMD"}, plain}});
 }
 
 class SealedTableUpgrade : public kvr::datatest::Installation {
@@ -315,6 +357,26 @@ TEST_F(SealedTableUpgrade, CarriesSealedRowsToTheNewLayoutAndSealsThemAgain) {
   EXPECT_TRUE(again.ok);
   EXPECT_FALSE(again.changed());
   EXPECT_EQ(bytesOf(path), before);
+}
+
+TEST_F(SealedTableUpgrade, ANumberIsCarriedToANarrowerTypeOnlyWhenItFits) {
+  const std::vector<const kvr::TableDef*> definitions = {&GDATA00C::def()};
+  writeOldTableDefinitions(path, 1);
+  kvr::upgrade::FileUpgrade u = kvr::upgrade::upgradeFile(path, definitions, nullptr);
+  ASSERT_TRUE(u.ok) << (u.refusals.empty() ? "" : u.refusals[0].reason);
+  auto& tabs = table("GDATA00C");
+  put(tabs, "TABNUMB", "12");
+  ASSERT_EQ(tabs.tryFetch(GDATA00C::TABNUMBK), kvr::Level::Benign) << tabs.errorText();
+  EXPECT_EQ(get(tabs, "TABNAME"), "ADATA01A");
+  EXPECT_EQ(get(tabs, "TABDESC"), "Animal master records");
+  EXPECT_EQ(get(tabs, "TABTYPE"), "1");
+  EXPECT_EQ(get(tabs, "TABSELECT"), "1");
+  tabs.close();
+
+  fresh();
+  path = kvr::Environment::instance().databasePath(Placement::General, true);
+  writeOldTableDefinitions(path, 300);
+  expectRefused(path, definitions, "GDATA00C", "the value of TABTYPE is out of range for its field in row 5");
 }
 
 struct SealedRefusal {
