@@ -66,16 +66,24 @@ bool open(std::string_view sealed, std::string_view ad, const std::string& key, 
   return true;
 }
 
+namespace {
+constexpr std::string_view kOwnerCheckValue = "VELDRA owner tables";
+}  // namespace
+
+bool opensOwnerCheck(std::string_view sealed, const std::string& key) {
+  std::string plain;
+  return open(sealed, kOwnerCheckTable, key, plain) && plain == kOwnerCheckValue;
+}
+
 bool checkOwnerKey(Connection& conn, std::string* problem) {
   static const StoredTable check = [] {
     StoredTable t;
-    t.name = "_OWNERCHECK";
+    t.name = kOwnerCheckTable;
     t.placement = Placement::General;
     t.ownerFile = true;
     t.columns.push_back({"_sealed", ColumnKind::Blob});
     return t;
   }();
-  static constexpr std::string_view kValue = "VELDRA owner tables";
   std::string key = ownerKey(problem);
   if (key.empty()) return false;
   if (conn.prepareTable(check, true, problem) != errc::None) return false;
@@ -89,8 +97,7 @@ bool checkOwnerKey(Connection& conn, std::string* problem) {
     if (rc == Step::Row) sealed = st->columnBlob(2);
   }
   if (rc == Step::Row) {
-    std::string plain;
-    if (open(sealed, check.name, key, plain) && plain == kValue) return true;
+    if (opensOwnerCheck(sealed, key)) return true;
     if (problem) *problem = kWrongOwnerPasswordText;
     return false;
   }
@@ -102,7 +109,7 @@ bool checkOwnerKey(Connection& conn, std::string* problem) {
   if (!ins) return false;
   {
     Finish done(ins);
-    ins->bindBlob(1, seal(kValue, check.name, key));
+    ins->bindBlob(1, seal(kOwnerCheckValue, check.name, key));
     rc = conn.stepWrite(*ins);
   }
   conn.wrote();

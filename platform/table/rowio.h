@@ -38,6 +38,10 @@ std::string ownerKey(std::string* problem = nullptr);
 // placement keeps a sealed check value, written under the first key used.
 // False, with kWrongOwnerPasswordText or another reason, when it does not.
 bool checkOwnerKey(Connection& conn, std::string* problem);
+// The table of an installation's owner file that keeps the sealed check
+// value, and whether that value opens under `key`.
+inline constexpr const char* kOwnerCheckTable = "_OWNERCHECK";
+bool opensOwnerCheck(std::string_view sealed, const std::string& key);
 // Seals `plain` under `key` for a row whose table and clear columns are
 // `associated`, and opens it again (false when it is not authentic).
 std::string seal(std::string_view plain, std::string_view associated, const std::string& key);

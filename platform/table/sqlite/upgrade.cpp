@@ -9,15 +9,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 
+#include "core/decimal.h"
 #include "table/fieldio.h"
+#include "table/rowio.h"
 #include "table/sqlite/schema.h"
 #include "table/storedshape.h"
+#include "table/table.h"
 
 namespace kvr::upgrade {
 
@@ -68,22 +72,42 @@ struct ColumnType {
   int length = 0, decimals = 0;
 };
 
-std::map<std::string, ColumnType> parseLayout(const std::string& layout) {
-  std::map<std::string, ColumnType> out;
+// One item of a recorded layout: "NAME type length decimals", "_M_NAME memo",
+// either with "sealed " before it when it lies in the sealed column.
+struct LayoutItem {
+  std::string name;
+  bool sealed = false;
+  bool described = false;  // type, length and decimals given
+  ColumnType column;
+};
+
+std::vector<LayoutItem> layoutItems(const std::string& layout) {
+  std::vector<LayoutItem> out;
   std::size_t at = 0;
   while (at < layout.size()) {
     std::size_t end = layout.find(';', at);
     if (end == std::string::npos) end = layout.size();
     std::string item = layout.substr(at, end - at);
     at = end + 1;
-    if (item.rfind("sealed ", 0) == 0) continue;
+    LayoutItem i;
+    i.sealed = item.rfind("sealed ", 0) == 0;
+    if (i.sealed) item = item.substr(7);
     char name[256] = {};
     ColumnType c;
-    if (std::sscanf(item.c_str(), "%255s %d %d %d", name, &c.type, &c.length, &c.decimals) == 4)
-      out[lower(name)] = c;
-    else if (std::sscanf(item.c_str(), "%255s", name) == 1)
-      out[lower(name)] = ColumnType{};
+    const int n = std::sscanf(item.c_str(), "%255s %d %d %d", name, &c.type, &c.length, &c.decimals);
+    if (n < 1) continue;
+    i.name = name;
+    i.described = n == 4;
+    if (i.described) i.column = c;
+    out.push_back(std::move(i));
   }
+  return out;
+}
+
+std::map<std::string, ColumnType> parseLayout(const std::string& layout) {
+  std::map<std::string, ColumnType> out;
+  for (auto& i : layoutItems(layout))
+    if (!i.sealed) out[lower(i.name)] = i.column;
   return out;
 }
 
@@ -291,6 +315,308 @@ Carry carryColumn(const std::string& src, const std::optional<ColumnType>& old, 
   return c;
 }
 
+// Puts the rebuilt table in place of the old one and makes its indexes
+// again; a unique key whose values repeat refuses.
+std::string replaceBy(Db& d, const StoredTable& t, const StoredTable& fresh) {
+  const std::string table = quoteId(t.name);
+  if (d.exec("DROP TABLE " + table) != SQLITE_OK) return d.error();
+  if (d.exec("ALTER TABLE " + quoteId(fresh.name) + " RENAME TO " + table) != SQLITE_OK) return d.error();
+  // The indexes, made again; a unique key whose values repeat refuses.
+  for (auto& sql : sqlite::createStatements(t, "main", true)) {
+    if (sql.rfind("CREATE TABLE", 0) == 0 || sql.rfind("INSERT", 0) == 0) continue;
+    int rc = d.exec(sql);
+    if (rc == SQLITE_OK) continue;
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+      for (auto& k : t.keys)
+        if (sql.find(quoteId(t.name + "_" + k.name)) != std::string::npos)
+          return "the unique key " + k.name + " holds the same values in two rows";
+    }
+    return d.error();
+  }
+  return {};
+}
+
+// ---- sealed rows ----
+
+// A statement of the upgrade's connection as the record reader and writer of
+// the table layer see one.
+class RawStatement final : public Statement {
+ public:
+  RawStatement(Db& d, const std::string& sql) { sqlite3_prepare_v2(d.db, sql.c_str(), -1, &st_, nullptr); }
+  ~RawStatement() override { sqlite3_finalize(st_); }
+  bool ready() const { return st_ != nullptr; }
+  void bindInt(int i, std::int64_t v) override { sqlite3_bind_int64(st_, i, v); }
+  void bindReal(int i, double v) override { sqlite3_bind_double(st_, i, v); }
+  void bindText(int i, std::string_view v) override {
+    sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  }
+  void bindBlob(int i, std::string_view v) override {
+    sqlite3_bind_blob(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  }
+  void bindOwner(std::int64_t) override {}
+  void bindLimit(std::int64_t) override {}
+  Step step() override {
+    const int rc = sqlite3_step(st_);
+    return rc == SQLITE_ROW ? Step::Row : rc == SQLITE_DONE ? Step::Done : Step::Failed;
+  }
+  std::int64_t columnInt(int c) override { return sqlite3_column_int64(st_, c); }
+  double columnReal(int c) override { return sqlite3_column_double(st_, c); }
+  std::string_view columnText(int c) override {
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+    return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(st_, c))) : std::string_view();
+  }
+  std::string_view columnBlob(int c) override {
+    const char* t = static_cast<const char*>(sqlite3_column_blob(st_, c));
+    return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(st_, c))) : std::string_view();
+  }
+  void reset() override {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+
+ private:
+  sqlite3_stmt* st_ = nullptr;
+};
+
+std::uint32_t elementSize(FieldType t, int length) {
+  switch (t) {
+    case FieldType::Byte:
+      return 1;
+    case FieldType::Short:
+    case FieldType::UShort:
+      return 2;
+    case FieldType::Long:
+    case FieldType::ULong:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::SReal:
+      return 4;
+    case FieldType::Real:
+    case FieldType::Decimal:
+      return 8;
+    default:
+      return static_cast<std::uint32_t>(length);
+  }
+}
+
+// A table as a recorded layout describes it: every stored element one field
+// of its own, in the order of the layout, the clear ones as stored columns,
+// the rest in the sealed column (or the memos as columns of their own), so
+// that the table layer's reader opens and decodes its rows.
+struct OldTable {
+  std::deque<std::string> names;  // what the descriptions' names point to
+  std::vector<FieldDef> fields;
+  std::vector<MemoDef> memos;
+  std::map<std::string, int> fieldByName, memoByName;  // lower-case name
+  std::vector<std::string> columns;                    // the stored columns, in order
+  TableDef def{};
+  StoredShape shape;
+};
+
+// Empty when the layout describes no table it can read.
+std::string describeOld(const std::string& label, const std::string& layout, OldTable& o) {
+  std::uint32_t offset = 0;
+  for (const LayoutItem& item : layoutItems(layout)) {
+    const bool sealed = item.sealed;
+    const std::string& kept = o.names.emplace_back(item.name);
+    if (!item.described) {
+      if (kept.rfind("_M_", 0) != 0) return "its recorded layout cannot be read";
+      o.memoByName[lower(kept.substr(3))] = static_cast<int>(o.memos.size());
+      o.memos.push_back({kept.c_str() + 3, 0, ""});
+      if (!sealed) o.columns.push_back(kept);
+      o.shape.sealed = o.shape.sealed || sealed;
+      continue;
+    }
+    const int type = item.column.type, length = item.column.length, decimals = item.column.decimals;
+    if (type < 0 || type > static_cast<int>(FieldType::Decimal) || length < 0 || length > 65535 || decimals < 0 ||
+        decimals > 18)
+      return "its recorded layout cannot be read";
+    FieldDef f{};
+    f.name = kept.c_str();
+    f.type = typeOf(type);
+    f.length = static_cast<std::uint16_t>(length);
+    f.decimals = static_cast<std::uint8_t>(decimals);
+    f.elements = 1;
+    f.offset = offset;
+    f.elemSize = elementSize(f.type, length);
+    f.description = "";
+    if (isTextType(f.type) && length < 1) return "its recorded layout cannot be read";
+    offset += f.elemSize;
+    const int index = static_cast<int>(o.fields.size());
+    o.fieldByName[lower(kept)] = index;
+    o.fields.push_back(f);
+    if (sealed) {
+      o.shape.sealed = true;
+      o.shape.sealedElements.push_back({index, 0});
+    } else {
+      o.shape.columns.push_back({index, 0});
+      o.columns.push_back(kept);
+    }
+  }
+  if (o.shape.sealed) {
+    // Every memo lies in the sealed column then.
+    o.columns.resize(o.shape.columns.size());
+    o.columns.push_back("_sealed");
+  } else {
+    o.shape.memoColumns = static_cast<int>(o.memos.size());
+  }
+  o.def.label = o.names.emplace_back(label).c_str();
+  o.def.fields = o.fields.data();
+  o.def.fieldCount = static_cast<std::uint16_t>(o.fields.size());
+  o.def.memos = o.memos.data();
+  o.def.memoCount = static_cast<std::uint16_t>(o.memos.size());
+  o.def.recordSize = offset;
+  return {};
+}
+
+// Moves one value to a field of the new layout; false, with what is wrong
+// with it, when it does not fit (a longer text, a number out of range,
+// decimals that would be cut).
+bool carryValue(const FieldDef& from, const void* src, const FieldDef& to, void* dst, int elem, std::string* what) {
+  const std::string text = fieldio::toText(from, src);
+  if (to.type == FieldType::Decimal) {
+    auto d = Dec::parse(text);
+    if (d && d->normalized().scale() > to.decimals) {
+      *what = "does not fit " + std::to_string(std::min(2 * to.length - 1, 18)) + " digits with " +
+              std::to_string(to.decimals) + " decimals";
+      return false;
+    }
+  }
+  if (fieldio::fromText(to, dst, elem, text, what)) return true;
+  if (*what == "is out of range") *what = "is out of range for its field";
+  return false;
+}
+
+std::string formerOf(const TableDef& def, const std::string& name) {
+  for (int i = 0; i < def.formerCount; ++i)
+    if (lower(def.formers[i].name) == lower(name)) return lower(def.formers[i].former);
+  return {};
+}
+
+// Copies the rows of a table whose sealed part changed, record by record:
+// each old row opened under the owner key and decoded by the layout the file
+// recorded, its values carried by name and former name into a record of the
+// new layout and sealed again. Empty on success, else why it was refused.
+std::string carrySealed(Db& d, const TableDef& def, const std::string& table, const std::string& oldLayout,
+                        const std::vector<std::string>& oldColumns, const std::string& into) {
+  const StoredShape& shape = shapeOf(def);
+  const StoredTable& t = shape.table;
+  if (oldLayout.empty()) return "its sealed rows were stored at a layout the file does not record";
+  std::string problem;
+  const std::string key = rowio::ownerKey(&problem);
+  if (key.empty())
+    return "its sealed rows cannot be carried over without the owner password" +
+           (problem.empty() ? std::string() : ": " + problem);
+  // The check value of the owner file tells a wrong owner password before
+  // any row is read or sealed under it.
+  bool checked = false, opens = true;
+  d.query(
+      "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1", [&](sqlite3_stmt*) { checked = true; },
+      rowio::kOwnerCheckTable);
+  if (checked)
+    d.query("SELECT \"_sealed\" FROM " + quoteId(rowio::kOwnerCheckTable) + " LIMIT 1", [&](sqlite3_stmt* st) {
+      const char* v = static_cast<const char*>(sqlite3_column_blob(st, 0));
+      opens = rowio::opensOwnerCheck(
+          std::string_view(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0))), key);
+    });
+  if (!opens) return kWrongOwnerPasswordText;
+  OldTable o;
+  problem = describeOld(def.label, oldLayout, o);
+  if (!problem.empty()) return problem;
+  auto has = [&](const std::string& c) {
+    return std::find(oldColumns.begin(), oldColumns.end(), lower(c)) != oldColumns.end();
+  };
+  for (auto& c : o.columns)
+    if (!has(c)) return "its recorded layout names the column " + c + " that the table does not hold";
+  const bool ownedBefore = has("_owner");
+  // Where each element and memo of the new layout takes its value from.
+  struct Source {
+    int field, element, from;
+  };
+  std::vector<Source> sources;
+  for (int i = 0; i < def.fieldCount; ++i) {
+    const FieldDef& f = def.fields[i];
+    std::vector<std::string> bases = {lower(f.name)};
+    if (auto former = formerOf(def, f.name); !former.empty()) bases.push_back(former);
+    for (int e = 0; e < f.elements; ++e) {
+      int from = -1;
+      for (auto& b : bases) {
+        auto it = o.fieldByName.find(b + "_" + std::to_string(e + 1));
+        if (it == o.fieldByName.end() && e == 0) it = o.fieldByName.find(b);
+        if (it != o.fieldByName.end()) {
+          from = it->second;
+          break;
+        }
+      }
+      if (from >= 0) sources.push_back({i, e, from});
+    }
+  }
+  std::vector<int> memoFrom(def.memoCount, -1);
+  for (int m = 0; m < def.memoCount; ++m) {
+    auto it = o.memoByName.find(lower(def.memos[m].name));
+    if (it == o.memoByName.end()) it = o.memoByName.find(formerOf(def, def.memos[m].name));
+    if (it != o.memoByName.end()) memoFrom[m] = it->second;
+  }
+
+  std::string select = "SELECT \"_rid\", \"_ver\"";
+  for (auto& c : o.columns) select += ", " + quoteId(c);
+  select += ownedBefore ? ", \"_owner\"" : ", 0";
+  select += " FROM " + table + " ORDER BY \"_rid\"";
+  RawStatement read(d, select);
+  if (!read.ready()) return d.error();
+  std::string insert = "INSERT INTO \"main\"." + into + " (\"_rid\", \"_ver\"";
+  std::string values = "?1, ?2";
+  int param = 3;
+  if (t.owned) {
+    insert += ", \"_owner\"";
+    values += ", ?" + std::to_string(param++);
+  }
+  for (auto& c : t.columns) {
+    insert += ", " + quoteId(c.name);
+    values += ", ?" + std::to_string(param++);
+  }
+  RawStatement write(d, insert + ") VALUES (" + values + ")");
+  if (!write.ready()) return d.error();
+
+  std::vector<unsigned char> oldBuf(std::max<std::uint32_t>(o.def.recordSize, 1)), newBuf(def.recordSize);
+  std::vector<std::string> oldMemos(o.memos.size()), newMemos(def.memoCount);
+  const int ownerColumn = 2 + static_cast<int>(o.columns.size());
+  std::string why;
+  Step rc;
+  while ((rc = read.step()) == Step::Row) {
+    const std::int64_t rid = read.columnInt(0);
+    const std::string row = " in row " + std::to_string(rid);
+    std::fill(oldBuf.begin(), oldBuf.end(), 0);
+    for (auto& m : oldMemos) m.clear();
+    if (!rowio::read(read, o.def, o.shape, oldBuf.data(), &oldMemos))
+      return "the sealed row " + std::to_string(rid) +
+             " does not open under the owner key (another owner password, or changed outside the program)";
+    fieldio::clear(def, newBuf.data());
+    for (auto& src : sources) {
+      const FieldDef& to = def.fields[src.field];
+      if (!carryValue(o.fields[src.from], oldBuf.data(), to, newBuf.data(), src.element, &why)) {
+        const std::string name =
+            to.elements == 1 ? std::string(to.name) : std::string(to.name) + "_" + std::to_string(src.element + 1);
+        return "the value of " + name + " " + why + row;
+      }
+    }
+    for (int m = 0; m < def.memoCount; ++m) newMemos[m] = memoFrom[m] >= 0 ? oldMemos[memoFrom[m]] : std::string();
+    write.bindInt(1, rid);
+    write.bindInt(2, read.columnInt(1));
+    int next = 3;
+    if (t.owned) write.bindInt(next++, read.columnInt(ownerColumn));
+    if (rowio::bind(write, next, def, shape, newBuf.data(), newMemos, &problem) == 0) {
+      write.reset();
+      return problem;
+    }
+    const bool done = write.step() == Step::Done;
+    write.reset();
+    if (!done) return d.error();
+  }
+  if (rc != Step::Done) return d.error();
+  return {};
+}
+
 // Rebuilds one table. Empty on success, else why it was refused.
 std::string rebuild(Db& d, const TableDef& def, const FileState& s) {
   const StoredShape& shape = shapeOf(def);
@@ -302,15 +628,27 @@ std::string rebuild(Db& d, const TableDef& def, const FileState& s) {
   // The old columns and their declared kinds.
   std::map<std::string, std::string> oldCols;   // lower-case name -> declared type
   std::map<std::string, std::string> oldNames;  // lower-case name -> name as stored
+  std::vector<std::string> oldOrder;            // lower-case names, in order
   d.query(
       "SELECT name, type FROM pragma_table_info(?1)",
       [&](sqlite3_stmt* st) {
         oldCols[lower(columnText(st, 0))] = columnText(st, 1);
         oldNames[lower(columnText(st, 0))] = columnText(st, 0);
+        oldOrder.push_back(lower(columnText(st, 0)));
       },
       t.name);
-  if (shape.sealed && oldLayout != t.layout)
-    return "its sealed rows were stored at another layout and cannot be carried over";
+  StoredTable fresh = t;
+  fresh.name = "_upgrade_" + t.name;
+  fresh.fingerprint.clear();
+  // Rows with a sealed part at another layout are carried record by record;
+  // a sealed part at the same layout is copied as it is.
+  const bool sealedBefore = oldCols.count("_sealed") > 0;
+  if ((shape.sealed || sealedBefore) && oldLayout != t.layout) {
+    if (d.exec(sqlite::createStatements(fresh, "main", false)[0]) != SQLITE_OK) return d.error();
+    std::string problem = carrySealed(d, def, table, oldLayout, oldOrder, quoteId(fresh.name));
+    if (!problem.empty()) return problem;
+    return replaceBy(d, t, fresh);
+  }
   // The former names of the fields and memos.
   std::map<std::string, std::string> former;  // lower-case current name -> former
   for (int i = 0; i < def.formerCount; ++i) former[lower(def.formers[i].name)] = def.formers[i].former;
@@ -372,29 +710,12 @@ std::string rebuild(Db& d, const TableDef& def, const FileState& s) {
     if (!ok) return d.error();
     if (!why.empty()) return why;
   }
-  StoredTable fresh = t;
-  fresh.name = "_upgrade_" + t.name;
-  fresh.fingerprint.clear();
   auto create = sqlite::createStatements(fresh, "main", false);
   if (d.exec(create[0]) != SQLITE_OK) return d.error();
   if (d.exec("INSERT INTO \"main\"." + quoteId(fresh.name) + " (" + into + ") SELECT " + from + " FROM " + table) !=
       SQLITE_OK)
     return d.error();
-  if (d.exec("DROP TABLE " + table) != SQLITE_OK) return d.error();
-  if (d.exec("ALTER TABLE " + quoteId(fresh.name) + " RENAME TO " + table) != SQLITE_OK) return d.error();
-  // The indexes, made again; a unique key whose values repeat refuses.
-  for (auto& sql : sqlite::createStatements(t, "main", true)) {
-    if (sql.rfind("CREATE TABLE", 0) == 0 || sql.rfind("INSERT", 0) == 0) continue;
-    int rc = d.exec(sql);
-    if (rc == SQLITE_OK) continue;
-    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
-      for (auto& k : t.keys)
-        if (sql.find(quoteId(t.name + "_" + k.name)) != std::string::npos)
-          return "the unique key " + k.name + " holds the same values in two rows";
-    }
-    return d.error();
-  }
-  return {};
+  return replaceBy(d, t, fresh);
 }
 
 std::string record(Db& d, const StoredTable& t) {
