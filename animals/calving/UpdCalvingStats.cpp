@@ -25,6 +25,8 @@
 #include "tables/ADREP02A.h"
 #include "tables/GDATA02A.h"
 #include "tables/GDATA03A.h"
+#include "tables/GDATA06A.h"
+#include "tables/GDATA07A.h"
 #include "tables/GDSCDE99.h"
 #include "tables/HDATA01A.h"
 #include "tables/HDATA06A.h"
@@ -119,6 +121,38 @@ std::function<bool(ui::DeclaredForm&, ui::Field&)> on() {
   return [](ui::DeclaredForm& f, ui::Field&) { return (form(f).*handler)(); };
 }
 
+// A value of the form's own entered on the second tab.
+ui::EntryDecl localEntry(QString prompt, const char* name, std::string CalvingFormValues::*member,
+                         std::string picture) {
+  return ui::entry(prompt, -1, std::move(picture))
+      .named(QString::fromLatin1(name))
+      .onTab(1)
+      .boundTo([member](ui::DeclaredForm& f) {
+        return ui::Binding::var(const_cast<CalvingFormValues&>(form(f).values()).*member);
+      });
+}
+
+// A milking-system number of the calving on the second tab.
+ui::EntryDecl numberEntry(QString prompt, const char* name, int field,
+                          std::function<bool(ui::DeclaredForm&, ui::Field&)> accepted) {
+  ui::EntryDecl e = ui::entry(prompt, field, "@s15").named(QString::fromLatin1(name)).onTab(1);
+  e.accepted = std::move(accepted);
+  return e;
+}
+
+// Digits only (a point, a sign or a blank inside is not a number of a tag).
+bool digitsOnly(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// The number with leading zeros to `width` digits; blank for zero.
+std::string padded(const std::string& digits, std::size_t width) {
+  const auto first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return std::string();
+  const std::string value = digits.substr(first);
+  return value.size() >= width ? value : std::string(width - value.size(), '0') + value;
+}
+
 constexpr int kChanged = ui::readOnlyIn({ui::ChangeRecord});
 
 ui::FormDecl declare() {
@@ -192,8 +226,15 @@ ui::FormDecl declare() {
                                        common::decl::SelProductionGroup),
               groupEntry<db::HDATA07A>("Progeny's Feeding Group .:", "PFGCODE", C::F_PROGFGNUMB,
                                        common::decl::SelFeedingGroup),
-              ui::entry("Dam's Electronic Number .:", C::F_DAMELTNUMB, "@s20").named("DAMELTNUMB").onTab(1),
-              ui::entry("Progeny's Electronic Number .:", C::F_PROGELTNUMB, "@s20").named("PROGELTNUMB").onTab(1),
+              numberEntry("Dam's Milk Machine Identity .:", "DAMMLKNUMB", C::F_DAMMLKNUMB,
+                          on<&UpdCalvingStats::damMilkMachineAccepted>()),
+              numberEntry("Dam's Activity Tag Number .:", "DAMACTNUMB", C::F_DAMACTNUMB,
+                          on<&UpdCalvingStats::activityTagAccepted>()),
+              localEntry("Dam's Electronic Number .:", "DAMELTNUMB", &CalvingFormValues::damElectronic, "@s24"),
+              numberEntry("Progeny's Milk Machine Identity .:", "PROGMLKNUMB", C::F_PROGMLKNUMB,
+                          on<&UpdCalvingStats::progenyMilkMachineAccepted>()),
+              localEntry("Progeny's Electronic Number .:", "PROGELTNUMB", &CalvingFormValues::progenyElectronic,
+                         "@s24"),
           },
       .ok = {[](ui::DeclaredForm& f) { return form(f).preSaveCheck(); }},
       .store = [](ui::DeclaredForm& f, int request) { return form(f).post(request); },
@@ -320,6 +361,19 @@ bool UpdCalvingStats::opening() {
     folders->clearBuffer();
     folders->set(-1);
     milkingSystem = folders->next() == Level::Benign && folders.rec().EMMSENDNUMB > 0;
+    std::uint32_t dictionary = 0;
+    if (milkingSystem)
+      lookUp<db::GDATA06A>(
+          c, db::GDATA06A::SENDNUMBK, [&](auto& r) { r.SENDNUMB = folders.rec().EMMSENDNUMB; },
+          [&](auto& r) { dictionary = r.DICTNUMB; });
+    if (dictionary != 0)
+      lookUp<db::GDATA07A>(
+          c, db::GDATA07A::DICTNUMBK, [&](auto& r) { r.DICTNUMB = dictionary; },
+          [&](auto& r) {
+            if (!oneOf(clip(r.DICTCODE.view()), {"ALPRO_DD", "DELPRO_DD", "SAE_AFIKIM", "GEA_DD"})) return;
+            dictCode = clip(r.DICTCODE.view());
+            dictVersion = clip(r.DICTVER.view());
+          });
   }
   const QString who = QString::fromLatin1(clip(dam_.IDENNUMB.view()).c_str());
   setTitles("Adding a Calving for " + who, "Changing the Calving of " + who, "Deleting a Calving of " + who,
@@ -344,6 +398,8 @@ bool UpdCalvingStats::opening() {
   const bool registered = oneOf(clip(damHerdBreed_.REGSTATUS.view()), {"G", "R"});
   control("PGCODE").setRequired(registered);
   control("DAMPGDATE").setRequired(registered).setReadOnly(!registered);
+  if (!milkingSystem)
+    for (const char* name : {"DAMMLKNUMB", "DAMACTNUMB", "PROGMLKNUMB"}) control(name).setReadOnly(true);
   return true;
 }
 
@@ -355,7 +411,11 @@ void UpdCalvingStats::primeRecord() {
   r.STRUCTIDNO = "F";
   r.BNOTTYPE = "N";
   r.BNOTFLAG = "U";
-  r.DAMELTNUMB = std::string(dam_.ELTNUMB.view().substr(0, 20));
+  damElectronic = clip(dam_.ELTNUMB.view());
+  if (milkingSystem) {
+    r.DAMMLKNUMB = dam_.MLKNUMB.view();
+    r.DAMACTNUMB = dam_.ACTNUMB.view();
+  }
   if (abortion) {
     r.REQREGSTS = systemCodeNumber(context(), "REQC", "003");
     control("REQCODE").showStored();
@@ -372,7 +432,10 @@ void UpdCalvingStats::loaded() {
     matDate = r.CALFDATE - r.GESTATION;
   if (const auto sire = masterRecord(context(), r.SIRENUMB)) sireIden = clip(sire->IDENNUMB.view());
   if (const auto gdam = masterRecord(context(), r.GDAMNUMB)) gdamIden = clip(gdam->IDENNUMB.view());
-  for (const char* name : {"DAMELTNUMB", "PROGELTNUMB", "PROGIDEN"}) control(name).setReadOnly(true);
+  damElectronic = clip(r.DAMELTNUMB.view());
+  progenyElectronic = clip(r.PROGELTNUMB.view());
+  for (const char* name : {"DAMELTNUMB", "PROGELTNUMB", "DAMMLKNUMB", "DAMACTNUMB", "PROGMLKNUMB", "PROGIDEN"})
+    control(name).setReadOnly(true);
   if (!oneOf(code("REQCODE"), {"001", "002"})) control("PROGNAME").setReadOnly(true);
   displayAll(true);
 }
@@ -632,6 +695,59 @@ bool UpdCalvingStats::eyePigmentAccepted() {
   return true;
 }
 
+// The milk-machine number by the rules of the linked milking system: a
+// number of digits only where the system wants one, with its leading zeros.
+bool UpdCalvingStats::milkMachineAccepted(const char* name) {
+  if (!milkingSystem || okChecked) return true;
+  ui::Field& f = control(name);
+  const std::string value = clip(f.binding().get());
+  if (value.empty()) return true;
+  const bool alpro = dictCode == "ALPRO_DD";
+  std::size_t width = 0;
+  if (alpro)
+    width = oneOf(dictVersion, {"700", "680", "670", "665", "660", "654", "650", "640"}) ? 6 : 4;
+  else if (dictCode == "DELPRO_DD")
+    width = 6;
+  else if (dictCode == "GEA_DD")
+    width = oneOf(dictVersion, {"Dummy", "5.017"}) ? 6 : 0;
+  else
+    return true;
+  if (!digitsOnly(value)) {
+    kvr::messageBox("Warning...", "The Milk Machine Identity Number must be Numeric", Icon::Exclamation);
+    return refuse(name);
+  }
+  if (width != 0) f.binding().set(padded(value, width));
+  f.display();
+  return true;
+}
+
+bool UpdCalvingStats::damMilkMachineAccepted() {
+  return milkMachineAccepted("DAMMLKNUMB");
+}
+
+bool UpdCalvingStats::progenyMilkMachineAccepted() {
+  return milkMachineAccepted("PROGMLKNUMB");
+}
+
+bool UpdCalvingStats::activityTagAccepted() {
+  if (!milkingSystem || okChecked || !oneOf(dictCode, {"ALPRO_DD", "DELPRO_DD"})) return true;
+  C::Record& r = calving();
+  const std::string value = clip(r.DAMACTNUMB.view());
+  if (value.empty()) return true;
+  auto tell = [&](const char* text) {
+    kvr::messageBox("Warning...", text, Icon::Exclamation);
+    return refuse("DAMACTNUMB");
+  };
+  if (!digitsOnly(value)) return tell("The Activity Tag Number must be Numeric");
+  const auto first = value.find_first_not_of('0');
+  const std::string significant = first == std::string::npos ? std::string() : value.substr(first);
+  if (significant.size() > 5 || (!significant.empty() && std::stoul(significant) > 65530))
+    return tell("The Activity Tag Number cannot be Bigger than 65,530");
+  r.DAMACTNUMB = padded(value, 5);
+  control("DAMACTNUMB").display();
+  return true;
+}
+
 bool UpdCalvingStats::focusOn(Focus focus) {
   static const std::pair<Focus, const char*> controls[] = {
       {Focus::ReqCode, "REQCODE"},        {Focus::ImpCode, "IMPCODE"},        {Focus::BrsCode, "BRSCODE"},
@@ -704,8 +820,7 @@ bool UpdCalvingStats::preSaveCheck() {
                   "This is a Lactating Animal that must have Aborted\rYou must use either the Birth Status "
                   "Code:\r\"011 - Abortion (Before 7 Months)\" or\r\"012 - Abortion (After 7 Months)\"");
     if (kept && identityTaken()) return false;
-    const std::string damElt = clip(r.DAMELTNUMB.view());
-    if (!damElt.empty() && damElt == clip(r.PROGELTNUMB.view()))
+    if (!damElectronic.empty() && damElectronic == progenyElectronic)
       return warn("DAMELTNUMB", "The Electronic Number of the Dam and the Progeny Cannot be the Same");
     if (r.PROGBORN > 1)
       return warn("PROGBORN", "The number of Calf Transactions is not\rthe same as the Progeny Born amount?..");
@@ -738,6 +853,10 @@ bool UpdCalvingStats::post(int request) {
     p.clearFlushingRecommendations = clearFlushing;
     p.clearBarren = clearBarren;
     p.structuredName = "F";
+    p.damElectronic = damElectronic;
+    p.progenyElectronic = progenyElectronic;
+    r.DAMELTNUMB = damElectronic;
+    r.PROGELTNUMB = progenyElectronic;
     askFamilyLinks(context(), r, p);
     return postCalving(context(), r, p);
   } catch (const common::ProgramHalted&) {

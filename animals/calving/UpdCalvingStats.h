@@ -31,6 +31,11 @@ struct CalvingFormValues {
   bool clearBarren = false;
   bool milkingSystem = false;
   bool clearNormal = false, clearFlushing = false;
+  // The linked milking system's dictionary (kept for the systems whose
+  // numbers the form checks).
+  std::string dictCode, dictVersion;
+  // The electronic chip numbers, all 24 characters of the animal records.
+  std::string damElectronic, progenyElectronic;
 };
 
 class UpdCalvingStats : private CalvingFormValues, public ui::DeclaredForm {
@@ -53,6 +58,9 @@ class UpdCalvingStats : private CalvingFormValues, public ui::DeclaredForm {
   bool requiredRegistrationAccepted();
   bool hornPollAccepted();
   bool eyePigmentAccepted();
+  bool damMilkMachineAccepted();
+  bool progenyMilkMachineAccepted();
+  bool activityTagAccepted();
   bool preSaveCheck();
   bool post(int request);
 
@@ -70,6 +78,7 @@ class UpdCalvingStats : private CalvingFormValues, public ui::DeclaredForm {
   void clearMating();
   bool identityTaken();
   bool lockHead();
+  bool milkMachineAccepted(const char* name);
 
   std::uint32_t damNumber_ = 0;
   kvr::db::ADATA01A::Record dam_{};

@@ -88,6 +88,13 @@ class CalvingFormTest : public CalvingTest {
     ASSERT_TRUE(enter(f, "DAMPGDATE", "01/04/2024"));
   }
 
+  // A milking system of dictionary `code`, version `version`, linked.
+  void linkMilkingSystem(const char* code, const char* version) {
+    row("GDATA07A", {{"DICTNUMB", "1"}, {"DICTCODE", code}, {"DICTVER", version}});
+    row("GDATA06A", {{"SENDNUMB", "1"}, {"DICTNUMB", "1"}});
+    row("SDATA02A", {{"EMMSENDNUMB", "1"}});
+  }
+
   std::string lastText() const { return shown().empty() ? std::string() : shown().back().text; }
 };
 
@@ -214,6 +221,67 @@ TEST_F(CalvingFormTest, DecliningTheOpeningQuestionsOpensNoWindow) {
     EXPECT_EQ(shown().back().title, k.caption);
   }
   EXPECT_EQ(count("ADREP01A", "ANIMNUMB", "10"), 0);
+}
+
+TEST_F(CalvingFormTest, MilkingSystemNumbersTakeDigitsOnlyWithTheirLeadingZeros) {
+  linkMilkingSystem("ALPRO_DD", "700");
+  struct Case {
+    const char* control;
+    const char* text;
+    const char* shown;  // null: refused
+    std::string message;
+  };
+  const std::string notNumeric = "The Milk Machine Identity Number must be Numeric";
+  const Case cases[] = {
+      {"DAMMLKNUMB", "12", "000012", ""},
+      {"DAMMLKNUMB", "1.5", nullptr, notNumeric},
+      {"PROGMLKNUMB", "12 3", nullptr, notNumeric},
+      {"PROGMLKNUMB", "-12", nullptr, notNumeric},
+      {"DAMACTNUMB", "7", "00007", ""},
+      {"DAMACTNUMB", "65530", "65530", ""},
+      {"DAMACTNUMB", "65531", nullptr, "The Activity Tag Number cannot be Bigger than 65,530"},
+      {"DAMACTNUMB", "1.0", nullptr, "The Activity Tag Number must be Numeric"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.control) + " " + k.text);
+    ctx->globalRequest = ui::InsertRecord;
+    UpdCalvingStats f(*ctx, 10);
+    ASSERT_TRUE(f.open());
+    EXPECT_FALSE(f.control(k.control).readOnly());
+    const auto before = shown().size();
+    EXPECT_EQ(enter(f, k.control, k.text), k.shown != nullptr);
+    if (k.shown) {
+      EXPECT_EQ(f.control(k.control).text().trimmed().toStdString(), k.shown);
+      EXPECT_EQ(shown().size(), before);
+    } else {
+      EXPECT_EQ(lastText(), k.message);
+      EXPECT_EQ(shown().back().title, "Warning...");
+    }
+    f.cancel();
+  }
+}
+
+TEST_F(CalvingFormTest, WithoutAMilkingSystemItsNumbersAreReadOnly) {
+  ctx->globalRequest = ui::InsertRecord;
+  UpdCalvingStats f(*ctx, 10);
+  ASSERT_TRUE(f.open());
+  for (const char* name : {"DAMMLKNUMB", "DAMACTNUMB", "PROGMLKNUMB"}) EXPECT_TRUE(f.control(name).readOnly()) << name;
+  EXPECT_FALSE(f.control("DAMELTNUMB").readOnly());
+  f.cancel();
+}
+
+TEST_F(CalvingFormTest, ElectronicNumbersKeepAllTwentyFourCharacters) {
+  const std::string damChip = "982000111122223333444455", calfChip = "982000999988887777666655";
+  dam([&](auto& r) { r.ELTNUMB = damChip; });
+  ctx->globalRequest = ui::InsertRecord;
+  UpdCalvingStats f(*ctx, 10);
+  ASSERT_TRUE(f.open());
+  EXPECT_EQ(f.control("DAMELTNUMB").text().trimmed().toStdString(), damChip);
+  enterCalving(f);
+  ASSERT_TRUE(enter(f, "PROGELTNUMB", calfChip.c_str()));
+  ASSERT_TRUE(f.ok()) << lastText();
+  EXPECT_EQ(count("ADATA01A", "ELTNUMB", damChip), 1);
+  EXPECT_EQ(count("ADATA01A", "ELTNUMB", calfChip), 1);
 }
 
 }  // namespace
