@@ -87,7 +87,7 @@ BrwCalvingStats::BrwCalvingStats(Context& ctx, const ProcedureCall& call)
   setRequestItems(2, 3, 4);
   // A calving is deleted with its dam's records by the delete check; the
   // calving form, where it is built, inserts and changes.
-  setForm([](Context& c) {
+  setForm([this](Context& c) {
     if (c.globalRequest == ui::DeleteRecord) {
       const std::uint32_t number = c.access<C>().rec.BNOTNUMB;
       c.globalRequest = 0;
@@ -98,6 +98,7 @@ BrwCalvingStats::BrwCalvingStats(Context& ctx, const ProcedureCall& call)
     if (!form) return static_cast<int>(ui::RequestCancelled);
     ProcedureCall call;
     call.args = {std::to_string(c.globalRequest)};
+    call.animal = animal();
     form->start(c, call);
     return c.globalResponse;
   });

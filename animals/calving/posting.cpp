@@ -95,8 +95,10 @@ class Poster {
     postSire(et);
     postDam(et);
     if (keeps(p_.reqCode))
-      c_.PROGNUMB = postProgeny(c_, p_.midmCode, p_.genCode, p_.linkToFamily, p_.familySeq, p_.structuredName,
-                                c_.PROGELTNUMB.view(), c_.PROGMLKNUMB.view(), c_.PROGTRPNUMB.view(), c_.PROGTRPTYPE);
+      c_.PROGNUMB =
+          postProgeny(c_, p_.midmCode, p_.genCode, p_.linkToFamily, p_.familySeq, p_.structuredName,
+                      p_.progenyElectronic.empty() ? c_.PROGELTNUMB.view() : std::string_view(p_.progenyElectronic),
+                      c_.PROGMLKNUMB.view(), c_.PROGTRPNUMB.view(), c_.PROGTRPTYPE);
     const ADREP01A::Record main = c_;
     std::uint32_t number = calvingNumber_;
     for (FurtherCalf& f : p_.furtherCalves) postFurtherCalf(main, f, ++number);
@@ -239,7 +241,7 @@ class Poster {
       a.WISA = c_.DAMWISA;
       a.WISADATE = c_.DAMWISADATE;
     }
-    a.ELTNUMB = c_.DAMELTNUMB.view();
+    a.ELTNUMB = p_.damElectronic.empty() ? c_.DAMELTNUMB.view() : std::string_view(p_.damElectronic);
     a.MLKNUMB = c_.DAMMLKNUMB.view();
     a.TRPTYPE = c_.DAMTRPTYPE;
     a.TRPNUMB = c_.DAMTRPNUMB.view();

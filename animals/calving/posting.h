@@ -42,6 +42,9 @@ struct CalvingPosting {
   std::string structuredName;  // 'S' or 'F'
   std::uint16_t familySeq = 0;
   std::vector<FurtherCalf> furtherCalves;
+  // The electronic chip numbers as entered (up to the 24 characters of the
+  // animal records; blank: the calving record's).
+  std::string damElectronic, progenyElectronic;
 };
 
 // Asks, before the posting, whether each bull calf (the calving's and the

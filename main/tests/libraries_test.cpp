@@ -168,7 +168,7 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
          "BrwMasterRecords", "ViewMasterRecords", "ViewBreedComposition", "ViewAnimalPedigree", "BrwProgenyRecords",
          "UpdMasterRecords",
          // animals/calving
-         "ReqCalfDateOption", "BrwCalvingStats", "ViewCalvingStatistics",
+         "ReqCalfDateOption", "BrwCalvingStats", "ViewCalvingStatistics", "UpdCalvingStats",
          // animals/reproduction
          // animals/production
          // animals/veterinary

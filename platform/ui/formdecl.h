@@ -60,6 +60,11 @@ struct LookupDecl {
   int descriptionField = -1;
   int descriptionWidth = 40;
   const ListDecl* list = nullptr;
+  // A list of the window's own (a scope that depends on the record) opened
+  // instead of `list`; it answers like LookupSpec::list.
+  std::function<int(kvr::Context&)> open{};
+  // A code of digits only is filled with leading zeros to this width.
+  int zeroPad = 0;
 };
 
 struct EntryDecl {
