@@ -96,6 +96,7 @@ DeclaredForm::DeclaredForm(kvr::Context& context, const FormDecl& d, QWidget* pa
         s.numberKey = l.numberKey;
         s.descriptionField = l.descriptionField;
         s.descriptionWidth = l.descriptionWidth;
+        s.zeroPad = l.zeroPad;
         if (l.list) s.list = [list = l.list](kvr::Context& ctx) { return SelectList(ctx, *list).run(); };
         if (!value.valid()) {
           codes_.push_back(std::make_unique<std::string>());

@@ -60,6 +60,7 @@ struct LookupDecl {
   int descriptionField = -1;
   int descriptionWidth = 40;
   const ListDecl* list = nullptr;
+  int zeroPad = 0;  // a code typed as a number is padded with zeros to this width
 };
 
 struct EntryDecl {
