@@ -170,6 +170,7 @@ const std::map<std::string, std::set<std::string>> kBuiltProcedures = {
          // animals/calving
          "ReqCalfDateOption", "BrwCalvingStats", "ViewCalvingStatistics", "UpdCalvingStats",
          // animals/reproduction
+         "UpdOestrusRecord",
          // animals/production
          // animals/veterinary
          "BrwMedicalStats", "UpdAnimalHealthStatisticsAdvanced", "UpdAnimalHealthStatisticsStandard",
