@@ -231,6 +231,36 @@ TEST_F(HeatFormTest, MissingHerdBreedRecordClosesTheFormWithItsMessage) {
   EXPECT_EQ(count<db::ADREP02A>(), 0);
 }
 
+TEST_F(HeatFormTest, ChangeOfAMatedHeatKeepsItsDateAndStoresTheSpotterWithTheStamp) {
+  earlierHeat(1, day(2024, 4, 10));
+  db::ADREP02A::Record c{};
+  read<db::ADREP02A>(
+      db::ADREP02A::OESNUMBK, [](auto& r) { r.OESNUMB = 1; }, c);
+  c.MATDATE = day(2024, 4, 10);
+  {
+    auto& fm = ctx->access<db::ADREP02A>();
+    fm.open();
+    fm.rec = c;
+    ASSERT_EQ(fm.update(), Level::Benign);
+    fm.close();
+  }
+  ctx->access<db::ADREP02A>().rec = c;
+  ctx->globalRequest = ui::ChangeRecord;
+  HeatForm f(*ctx, 1);
+  ASSERT_TRUE(f.open());
+  EXPECT_TRUE(f.heatDateEntry().readOnly());
+  EXPECT_TRUE(f.heatTimeEntry().readOnly());
+  type(f.spotterEntry(), "JAN");
+  ASSERT_TRUE(f.acceptField(f.spotterEntry())) << lastText();
+  ASSERT_TRUE(f.ok()) << lastText();
+  read<db::ADREP02A>(
+      db::ADREP02A::OESNUMBK, [](auto& r) { r.OESNUMB = 1; }, c);
+  EXPECT_EQ(c.OESHOPRNUMB, kSpotter);
+  EXPECT_EQ(c.OESDATE, day(2024, 4, 10));
+  EXPECT_EQ(rtrim(c.OESUSERNAME.str()), "TESTER");
+  EXPECT_EQ(count<db::ADREP02A>(), 1);
+}
+
 TEST_F(HeatFormTest, DeleteRemovesOnlyTheNewestCycleAndTheDiagnosedPregnancyWithIt) {
   earlierHeat(1, day(2024, 3, 1));
   earlierHeat(2, day(2024, 3, 22), day(2024, 4, 30));
