@@ -341,12 +341,17 @@ bool UpdCalvingStats::warn(const char* name, const std::string& text) {
 
 bool UpdCalvingStats::opening() {
   Context& c = context();
-  const auto dam = masterRecord(c, damNumber_);
-  if (!dam) {
-    warning("Unable to read the Calving Animal's record");
-    return false;
+  if (damNumber_ == 0) return false;
+  {
+    common::Use<db::ADATA01A> dams(c);
+    dams->clearBuffer();
+    dams.rec().ANIMNUMB = damNumber_;
+    if (dams->tryFetch(db::ADATA01A::ANIMNUMBK) != Level::Benign) {
+      warning("Unable to read Dam record:\r" + clip(dams->errorText()));
+      return false;
+    }
+    dam_ = dams.rec();
   }
-  dam_ = *dam;
   const auto hb = herdBreedOf(c, dam_.HRDNUMB, clip(dam_.BRDCODE.view()));
   if (!hb) {
     warning("Unable to Read Herd/Breed Parameter record");
@@ -375,9 +380,11 @@ bool UpdCalvingStats::opening() {
             dictVersion = clip(r.DICTVER.view());
           });
   }
-  const QString who = QString::fromLatin1(clip(dam_.IDENNUMB.view()).c_str());
-  setTitles("Adding a Calving for " + who, "Changing the Calving of " + who, "Deleting a Calving of " + who,
-            "Viewing the Calving of " + who);
+  std::string who = clip(dam_.IDENNUMB.view());
+  if (!clip(dam_.NAME.view()).empty()) who += " - " + clip(dam_.NAME.view());
+  const QString whom = QString::fromLatin1(who.c_str());
+  const QString view = QStringLiteral("View Record");
+  setTitles(("Add a Calving Record for: " + whom).left(80), ("Edit Calving Record for: " + whom).left(80), view, view);
   if (request() == ui::InsertRecord) {
     common::Use<db::GDATA03A> parameters(c);
     parameters->clearBuffer();

@@ -102,6 +102,7 @@ TEST_F(CalvingFormTest, ACalvingEnteredThroughTheFormIsPosted) {
   ctx->globalRequest = ui::InsertRecord;
   UpdCalvingStats f(*ctx, 10);
   ASSERT_TRUE(f.open());
+  EXPECT_EQ(f.windowTitle().toStdString(), "Add a Calving Record for: ID10");
   ASSERT_TRUE(enter(f, "CALFDATE", "01/04/2024")) << lastText();
   // What the calf date derived from the dam and her confirmed service.
   const auto& r = ctx->access<kvr::db::ADREP01A>().rec;
@@ -204,7 +205,7 @@ TEST_F(CalvingFormTest, OkRefusesAnIdentityTakenAndALactatingDamsCalfKept) {
   EXPECT_EQ(count("ADREP01A", "ANIMNUMB", "10"), 0);
 }
 
-TEST_F(CalvingFormTest, DecliningTheOpeningQuestionsOpensNoWindow) {
+TEST_F(CalvingFormTest, DecliningTheOpeningQuestionsOrAMissingDamOpensNoWindow) {
   struct Case {
     bool lactating, pregnant;
     std::string caption;
@@ -221,6 +222,12 @@ TEST_F(CalvingFormTest, DecliningTheOpeningQuestionsOpensNoWindow) {
     EXPECT_EQ(shown().back().title, k.caption);
   }
   EXPECT_EQ(count("ADREP01A", "ANIMNUMB", "10"), 0);
+  // A dam that cannot be read is told, not a halt.
+  ctx->globalRequest = ui::InsertRecord;
+  UpdCalvingStats missing(*ctx, 99);
+  EXPECT_FALSE(missing.open());
+  EXPECT_EQ(lastText().rfind("Unable to read Dam record:\r", 0), 0u) << lastText();
+  EXPECT_TRUE(halts.empty());
 }
 
 TEST_F(CalvingFormTest, MilkingSystemNumbersTakeDigitsOnlyWithTheirLeadingZeros) {
