@@ -389,8 +389,10 @@ RestorePlan stageRestore(const std::string& archive, const std::string& dataFold
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* n = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
     if (!n || !flatName(n)) {
+      // The name belongs to the archive: take it before the archive goes.
+      const std::string name = n ? n : "?";
       zip_discard(z);
-      return fail(std::string("The Backup File holds a member outside its folder: ") + (n ? n : "?"));
+      return fail("The Backup File holds a member outside its folder: " + name);
     }
   }
   for (const auto& m : wanted) {
